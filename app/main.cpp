@@ -1,0 +1,3 @@
+#include "app/AppEntry.h"
+
+int main(int argc, char** argv) { return app::RunApplication(argc, argv); }
