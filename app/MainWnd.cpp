@@ -248,6 +248,11 @@ void CMainWnd::SetHiddenPause(bool paused) {
     for (auto* list : {&devices_.mice, &devices_.keyboards})
         for (IShellDevice* d : *list)
             d->SetHiddenPause(paused);
+    // Nothing previews on a hidden window: the lighting threads may idle.
+    for (auto* list :
+         {&devices_.mousePads, &devices_.mice, &devices_.keyboards, &devices_.headsets})
+        for (IShellDevice* d : *list)
+            d->SetPreviewsSeen(!paused);
 }
 
 void CMainWnd::RestoreAndRaise() {

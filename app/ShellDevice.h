@@ -10,6 +10,8 @@ class IShellDevice {
     virtual void SetHoverFlag(int hover) = 0;
     virtual void SetLightControlStatus(int status) = 0;
     virtual void SetHiddenPause(bool paused) = 0;
+    // Whether the window shows the device's light previews at all.
+    virtual void SetPreviewsSeen(bool seen) = 0;
     virtual void ReloadTexts() = 0;
     // Leaves synchronised lighting and shows the light mode a game asked for.
     virtual void BeginGameLight(int mode) = 0;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -213,7 +214,11 @@ void RunLights(benchmark::State& state, Colour colour, Shown shown,
         double cpu0 = CpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         timer.start(10);
-        QTest::qWait(int(seconds * 1000));
+        // A plain event loop, as the program runs (QTest::qWait would add
+        // its own polling and sleeps).
+        QEventLoop loop;
+        QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
         timer.stop();
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double cpu = CpuSeconds() - cpu0;
@@ -222,6 +227,7 @@ void RunLights(benchmark::State& state, Colour colour, Shown shown,
         state.counters["panel_paints"] = g_panelPaints;
         state.counters["light_repaints"] = panel->OverlayRepaints() - repaints0;
         state.counters["base_rebuilds"] = double(panel->BaseRebuilds());
+        state.counters["under_captures"] = double(panel->UnderCaptures());
     }
     state.counters["window_rss_kb"] = double(rssAfter - rssBefore);
     state.counters["process_rss_kb"] = double(RssKb());
@@ -256,5 +262,53 @@ void BM_LightsHiddenEvery10ms(benchmark::State& state) {
     RunLights(state, Spectrum, Shown::Hidden);
 }
 BENCHMARK(BM_LightsHiddenEvery10ms)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The cost of one spectrum frame, painted at once: colours for all 170
+// lights, the panel's invalidation and the paint it causes. Frames run back
+// to back, so the time per frame is free of timer and idle effects, and at
+// one frame per 10 ms `percent_of_core_at_100hz` is the painting's share of
+// a core. Under `valgrind --tool=callgrind` it gives instructions per frame.
+void LightFrames(benchmark::State& state, Layout layout) {
+    App();
+    UseProgramSkinFolder();
+    auto wnd = OpenKeyboard(layout);
+    if (!wnd) {
+        state.SkipWithError("skin did not build");
+        return;
+    }
+    QTest::qWait(50);
+    auto* panel = static_cast<editors::CSelectPanelUI*>(wnd->FindControl("device_key_light"));
+    std::vector<editors::CDeviceKeyButtonUI*> lights;
+    for (int i = 0; i < 170; ++i)
+        lights.push_back(dynamic_cast<editors::CDeviceKeyButtonUI*>(
+            wnd->FindControl("light_" + std::to_string(i))));
+    QWidget* top = wnd->GetHWND();
+    int frame = 0;
+    const int paints0 = g_panelPaints;
+    const double cpu0 = CpuSeconds();
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < 170; ++i)
+            lights[size_t(i)]->SetLightPaint(Spectrum(i, frame), 200, true);
+        panel->Invalidate();
+        QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+    }
+    state.counters["panel_paints_per_frame"] =
+        benchmark::Counter(double(g_panelPaints - paints0) / double(std::max(frame, 1)));
+    state.counters["under_captures"] = double(panel->UnderCaptures());
+    // Process CPU per frame over 10 ms.
+    state.counters["percent_of_core_at_100hz"] =
+        (CpuSeconds() - cpu0) / double(std::max(frame, 1)) / 0.010 * 100.0;
+}
+
+void BM_LightFrame(benchmark::State& state) {
+    LightFrames(state, Layout::Interleaved);
+}
+BENCHMARK(BM_LightFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_LightFrameOnPicture(benchmark::State& state) {
+    LightFrames(state, Layout::KeysFirstOnPicture);
+}
+BENCHMARK(BM_LightFrameOnPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

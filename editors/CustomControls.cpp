@@ -314,19 +314,28 @@ std::vector<bool> CSelectPanelUI::PlanOverlays(bool opaque) {
 }
 
 void CSelectPanelUI::Rebuild() {
-    const bool opaque = (bkColor_ >> 24) == 0xFF && borderRound_ == 0;
-    std::vector<bool> inOverlay = PlanOverlays(opaque);
-    base_ =
-        QImage(rect_.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    base_.fill(Qt::transparent);
+    // With a copy of what lies below, the panel is composed as an opaque one.
+    const bool ownOpaque = OwnOpaque();
+    const bool solid = ownOpaque || HasUnder();
+    std::vector<bool> inOverlay = PlanOverlays(solid);
+    QImage own(rect_.size(),
+               ownOpaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    own.fill(Qt::transparent);
     {
-        QPainter bp(&base_);
+        QPainter bp(&own);
         bp.translate(-rect_.topLeft());
         CControlUI::DoPaint(bp, rect_);
         bp.setClipRect(Inner(), Qt::IntersectClip);
         for (size_t i = 0; i < items_.size(); ++i)
             if (!inOverlay[i] && !items_[i]->WantsWidget() && items_[i]->IsVisible())
                 items_[i]->DoPaint(bp, rect_);
+    }
+    if (solid && !ownOpaque) {
+        // Drawn over the parent's pixels exactly as a live paint draws it.
+        base_ = under_.copy();
+        QPainter(&base_).drawImage(0, 0, own);
+    } else {
+        base_ = std::move(own);
     }
     baseKey_ = CurrentKey();
     baseDirty_ = false;
@@ -337,11 +346,66 @@ void CSelectPanelUI::Rebuild() {
         o.force = false;
     }
     frame_ = QImage();
-    if (!opaque) return;
+    if (!solid) return;
     frame_ = base_.copy();
     std::unique_ptr<QPainter> painter;
     for (Overlay& o : overlays_)
         DrawOverlay(o, o.rect, painter);
+}
+
+CSelectPanelUI::~CSelectPanelUI() {
+    ui::RemoveLookWatcher(this);
+}
+
+bool CSelectPanelUI::PaintsOpaque() const {
+    return OwnOpaque() || HasUnder();
+}
+
+void CSelectPanelUI::SetPos(const QRect& rc) {
+    if (rc != rect_ && !under_.isNull()) DropCapture();
+    CVerticalLayoutUI::SetPos(rc);
+}
+
+// A paint of the whole panel straight into the window's backing store, on a
+// transparent panel: the target holds the parent's painting below it.
+bool CSelectPanelUI::CanCapture(const QImage* target, const QPoint& offset,
+                                const QRegion& region) const {
+    if (!target || OwnOpaque() || !under_.isNull() || rect_.isEmpty()) return false;
+    if (!region.contains(rect_) || !target->rect().contains(rect_.translated(offset))) return false;
+    if (target->format() == QImage::Format_RGB32) return true;
+    // A translucent window shows through; only an opaque one can be copied.
+    const QRect r = rect_.translated(offset);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(target->constScanLine(y)) + r.left();
+        for (int x = 0; x < r.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
+void CSelectPanelUI::Capture(const QImage& target, const QPoint& offset) {
+    under_ = target.copy(rect_.translated(offset)).convertToFormat(QImage::Format_RGB32);
+    underRect_ = rect_;
+    ++underCaptures_;
+    baseDirty_ = true;
+    ui::AddLookWatcher(this);
+    if (widget_) widget_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+// Something below changed: the parent paints below the panel again and the
+// next paint copies it anew.
+void CSelectPanelUI::DropCapture() {
+    ui::RemoveLookWatcher(this);
+    under_ = QImage();
+    baseDirty_ = true;
+    if (!widget_) return;
+    widget_->setAttribute(Qt::WA_OpaquePaintEvent, OwnOpaque());
+    widget_->update();
+}
+
+void CSelectPanelUI::OnLookChanged(CControlUI* changed, const QRect& area) {
+    if (under_.isNull() || changed->GetManager() != manager_ || !area.intersects(rect_)) return;
+    if (ui::PaintsBelow(changed, this)) DropCapture();
 }
 
 CDeviceKeyButtonUI::LightLook CSelectPanelUI::LookOf(const Overlay& o) const {
@@ -750,6 +814,10 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
     if (!rect_.intersects(paint) || rect_.isEmpty()) return;
     const QRegion region = paintRegion_ ? *paintRegion_ : QRegion(paint);
     if (region.contains(rect_)) missed_ = false;
+    QPoint offset;
+    QImage* target = DirectTarget(p, offset);
+    if (!under_.isNull() && !HasUnder()) DropCapture();
+    if (CanCapture(target, offset, region)) Capture(*target, offset);
     bool rebuilt = false;
     if (IsStale()) {
         Rebuild();
@@ -770,8 +838,6 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
         painter.reset();
         // Lone lights are written straight to the target; everything else is
         // one small copy per exposed rectangle.
-        QPoint offset;
-        QImage* target = DirectTarget(p, offset);
         for (const QRect& r : region.intersected(area)) {
             const bool inside = target && target->rect().contains(r.translated(offset));
             auto lone = inside ? loneAt_.find(Corner(r.topLeft())) : loneAt_.end();
@@ -790,8 +856,6 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
     } else {
         // A transparent panel lies over its parent's painting: lone lights
         // are blended over what the target holds; the rest is painted.
-        QPoint offset;
-        QImage* target = DirectTarget(p, offset);
         for (const QRect& r : region.intersected(area)) {
             const bool inside = target && target->rect().contains(r.translated(offset));
             auto lone = inside ? loneAt_.find(Corner(r.topLeft())) : loneAt_.end();

@@ -108,9 +108,12 @@ class CDeviceKeyButtonUI : public ui::CButtonUI {
 // overlay buttons whose look changed since they were last painted, and
 // nothing when none did or when the window is hidden or minimised. On an
 // opaque panel the overlay is composed into a second cached picture (the
-// light tint blended straight into it), so a paint is one copy.
-class CSelectPanelUI : public ui::CVerticalLayoutUI {
+// light tint blended straight into it), so a paint is one copy. A
+// transparent panel keeps a copy of what its parent painted below it and
+// then works as an opaque one; any change below it drops the copy.
+class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
   public:
+    ~CSelectPanelUI() override;
     std::string_view GetClass() const override { return "SelectPanel"; }
     void* GetInterface(std::string_view name) override;
     void DoEvent(TEventUI& event) override;
@@ -119,6 +122,8 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI {
     void Invalidate() override;
     void InvalidatePaintedChild(CControlUI* child) override;
     void OnPaintedChildChanged(CControlUI*) override { baseDirty_ = true; }
+    void SetPos(const QRect& rc) override;
+    bool PaintsOpaque() const override;
     QRect GetSelectRect() const { return selectRect_; }
     bool IsDragging() const { return dragging_; }
     // How often the cached picture was rebuilt (for tests and measurements).
@@ -126,6 +131,9 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI {
     // How many overlay buttons were composed or asked to repaint again
     // because their look changed (for tests and measurements).
     int OverlayRepaints() const { return overlayRepaints_; }
+    // How often what lies below a transparent panel was copied.
+    int UnderCaptures() const { return underCaptures_; }
+    bool HasUnder() const { return !under_.isNull() && underRect_ == rect_; }
 
   private:
     using LightLook = CDeviceKeyButtonUI::LightLook;
@@ -198,9 +206,17 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI {
     void CopyRect(QImage& target, const QPoint& offset, const QRect& r);
     // Repaints the overlays whose look changed (the work of an invalidation).
     void RepaintChanged();
+    bool OwnOpaque() const { return (bkColor_ >> 24) == 0xFF && borderRound_ == 0; }
+    bool CanCapture(const QImage* target, const QPoint& offset, const QRegion& region) const;
+    void Capture(const QImage& target, const QPoint& offset);
+    void DropCapture();
+    void OnLookChanged(CControlUI* changed, const QRect& area) override;
 
     QImage base_;
     QImage frame_;  // base plus overlay, only on an opaque panel
+    QImage under_;  // what the parent painted below a transparent panel
+    QRect underRect_;
+    int underCaptures_ = 0;
     BaseKey baseKey_;
     bool baseDirty_ = true;
     bool missed_ = false;  // an invalidation arrived while not on screen

@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/Attr.h"
+#include "ui/Containers.h"
 #include "ui/Dispatch.h"
 #include "ui/Fonts.h"
 #include "ui/PaintManager.h"
@@ -209,6 +211,7 @@ void CControlUI::SetVisible(bool visible) {
     UI_MARSHAL_VOID(SetVisible(visible));
     if (visible_ == visible) return;
     visible_ = visible;
+    NotifyLookChanged(this, rect_);
     UpdateWidgetVisibility();
     if (!widget_) Invalidate();
     NeedParentUpdate();
@@ -218,6 +221,7 @@ void CControlUI::SetInternVisible(bool visible) {
     UI_MARSHAL_VOID(SetInternVisible(visible));
     if (internVisible_ == visible) return;
     internVisible_ = visible;
+    NotifyLookChanged(this, rect_);
     UpdateWidgetVisibility();
     if (!widget_) Invalidate();
 }
@@ -309,6 +313,7 @@ UI_LAYOUT_SETTER(SetFloatPos, QRect, floatPos_)
 void CControlUI::SetPos(const QRect& rc) {
     if (rect_ == rc) return;
     if (!widget_) Invalidate();
+    NotifyLookChanged(this, rect_.united(rc));
     rect_ = rc;
     UpdateWidgetGeometry();
     if (!widget_) Invalidate();
@@ -351,6 +356,7 @@ void CControlUI::Invalidate() {
         });
         return;
     }
+    NotifyLookChanged(this, rect_);
     if (widget_) {
         widget_->update();
         return;
@@ -362,6 +368,52 @@ void CControlUI::Invalidate() {
 void CControlUI::InvalidatePaintedChild(CControlUI* child) {
     OnPaintedChildChanged(child);
     if (widget_) widget_->update(child->GetPos().translated(-rect_.topLeft()));
+}
+
+bool CControlUI::PaintsOpaque() const {
+    return (bkColor_ >> 24) == 0xFF && borderRound_ == 0;
+}
+
+namespace {
+std::vector<ILookWatcher*>& LookWatchers() {
+    static std::vector<ILookWatcher*> watchers;
+    return watchers;
+}
+}  // namespace
+
+void AddLookWatcher(ILookWatcher* watcher) {
+    auto& all = LookWatchers();
+    if (std::find(all.begin(), all.end(), watcher) == all.end()) all.push_back(watcher);
+}
+
+void RemoveLookWatcher(ILookWatcher* watcher) {
+    auto& all = LookWatchers();
+    all.erase(std::remove(all.begin(), all.end(), watcher), all.end());
+}
+
+void NotifyLookChanged(CControlUI* changed, const QRect& area) {
+    auto& all = LookWatchers();
+    if (all.empty() || area.isEmpty()) return;
+    // A watcher may stop watching while it hears of the change.
+    const std::vector<ILookWatcher*> now = all;
+    for (ILookWatcher* w : now)
+        if (std::find(all.begin(), all.end(), w) != all.end()) w->OnLookChanged(changed, area);
+}
+
+bool PaintsBelow(CControlUI* below, CControlUI* above) {
+    if (!below || !above || below == above) return false;
+    // The child of each ancestor of `above` on the way to it.
+    for (CControlUI *child = above, *a = above->GetParent(); a; child = a, a = a->GetParent()) {
+        if (a == below) return true;
+        // Is `below` in a branch of `a` that comes before `child`?
+        CControlUI* branch = below;
+        while (branch && branch->GetParent() != a)
+            branch = branch->GetParent();
+        if (!branch) continue;
+        auto* container = dynamic_cast<CContainerUI*>(a);
+        return container && container->GetItemIndex(branch) < container->GetItemIndex(child);
+    }
+    return false;
 }
 
 void CControlUI::DoPaintRegion(QPainter& p, const QRegion& region) {
@@ -593,8 +645,7 @@ CHostWidget::CHostWidget(CControlUI* owner) : owner_(owner) {
 void CHostWidget::paintEvent(QPaintEvent* e) {
     if (!owner_) return;
     // An opaque square background lets Qt skip painting what lies below.
-    uint32_t bk = owner_->GetBkColor();
-    setAttribute(Qt::WA_OpaquePaintEvent, (bk >> 24) == 0xFF && owner_->GetBorderRound() == 0);
+    setAttribute(Qt::WA_OpaquePaintEvent, owner_->PaintsOpaque());
     QPainter p(this);
     QPoint origin = owner_->GetPos().topLeft();
     p.translate(-origin);

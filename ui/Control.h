@@ -247,6 +247,9 @@ class CControlUI {
     bool IsOnScreen();
     // Painted controls among the children, for the host's hit test.
     virtual CControlUI* FindPaintedChildAt(const QPoint& pt);
+    // Whether the control paints every pixel of its rectangle, so that Qt
+    // need not paint what lies below it.
+    virtual bool PaintsOpaque() const;
 
     // Lifetime token for queued calls.
     LifeWatch Life() const { return life_; }
@@ -351,6 +354,21 @@ class CHostWidget : public QWidget {
     LifeWatch capturedLife_;
     LifeWatch hotLife_;
 };
+
+// Controls that keep a copy of what lies below them hear of every change
+// that may alter it: a control's look, visibility or place (`area` in window
+// coordinates). Only a few watch at a time; with none, a change costs one test.
+class ILookWatcher {
+  public:
+    virtual ~ILookWatcher() = default;
+    virtual void OnLookChanged(CControlUI* changed, const QRect& area) = 0;
+};
+void AddLookWatcher(ILookWatcher* watcher);
+void RemoveLookWatcher(ILookWatcher* watcher);
+void NotifyLookChanged(CControlUI* changed, const QRect& area);
+// Whether `below` is painted before `above` and under it: an ancestor of
+// it, or in a branch that comes earlier in their nearest common ancestor.
+bool PaintsBelow(CControlUI* below, CControlUI* above);
 
 // Sends a Qt-widget focus change as the control's focus events.
 void DeliverFocusEvent(CControlUI* control, bool focusIn);

@@ -264,13 +264,16 @@ void CDeviceOptionUI::OnConnectTimer() {
 }
 
 // While the window is hidden or minimised nothing can be seen: the lights
-// are only kept roughly current, at a slow pace, so a hidden program stays idle.
+// are only kept roughly current, at a slow pace, so a hidden program stays
+// idle; the lighting threads of pages that are not shown idle too.
 void CDeviceOptionUI::OnLightRefreshTimer() {
     ui::CWindowWnd* wnd = device_->MainWindow();
     const bool shown = !wnd || (wnd->IsWindowVisible() && !wnd->IsMinimized());
     device_->RefreshLightButtons();
     ui::CControlUI* panel = device_->SelectPanel();
     if (shown && panel && IsSelected() && device_->HoverFlag()) panel->Invalidate();
+    // Only the current page's previews can be seen.
+    device_->SetPreviewsSeen(shown && IsSelected());
     if (!device_->IsOpen()) return;
     const unsigned period = device_->OnReceiver() ? kLightReceiverMs : kLightCableMs;
     SetTimer(kLightRefreshTimer, shown ? period : kLightHiddenMs);

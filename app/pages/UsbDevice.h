@@ -107,6 +107,7 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void SetHoverFlag(int hover) override { hover_ = hover; }
     void SetLightControlStatus(int status) override;
     void SetHiddenPause(bool paused) override { hiddenPause_ = paused; }
+    void SetPreviewsSeen(bool seen) override { CDeviceCore::SetPreviewsSeen(seen); }
     void ReloadTexts() override;
     void BeginGameLight(int mode) override;
     void EndGameLight() override;

@@ -22,6 +22,7 @@
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "app/pages/DeviceOption.h"
+#include "app/pages/UsbDevice.h"
 #include "platform/Folders.h"
 #include "ui/Application.h"
 
@@ -108,6 +109,16 @@ int main(int argc, char** argv) {
     RunFor(1000);
     const double shownCpu = CpuPercentOver(seconds);
     const long rss = ResidentKiB();
+    // The same with the keyboard picture animating (spectrum on all 170 lights).
+    app::pages::CTervanicUSBDevice* keyboard = wnd.DeviceItem(1)->Device();
+    devices::LightState spectrum = keyboard->GetLightState();
+    spectrum.mode = 1;
+    spectrum.speed = 4;
+    keyboard->SetLightState(spectrum);
+    RunFor(500);
+    const double animatedCpu = CpuPercentOver(seconds);
+    spectrum.mode = 10;  // off again
+    keyboard->SetLightState(spectrum);
     wnd.HideToTray();
     RunFor(1000);
     const double hiddenCpu = CpuPercentOver(seconds);
@@ -118,6 +129,8 @@ int main(int argc, char** argv) {
     std::printf("devices shown:                 %d of %d\n", visible, wnd.DeviceItemCount());
     std::printf("process start to window shown: %.0f ms\n", shownAfter * 1000.0);
     std::printf("CPU, shown on keyboard page:   %.2f %% of one core over %d s\n", shownCpu,
+                seconds);
+    std::printf("CPU, shown, lights animating:  %.2f %% of one core over %d s\n", animatedCpu,
                 seconds);
     std::printf("CPU, hidden:                   %.2f %% of one core over %d s\n", hiddenCpu,
                 seconds);

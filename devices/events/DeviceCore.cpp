@@ -157,7 +157,7 @@ int CDeviceCore::CurrentThreshold(const LightState& state) const {
 void CDeviceCore::LightThreadProc(platform::StopEvent& stop) {
     int counter = 0;
     while (NextPass(stop)) {
-        if (!command_.IsOpen()) {
+        if (!command_.IsOpen() || (!previewsSeen_.load() && !StreamsLights())) {
             if (stop.Wait(100)) break;
             continue;
         }

@@ -76,6 +76,11 @@ class CDeviceCore : public IEventSink {
     bool LightThreadRunning() const { return lightThread_.IsRunning(); }
     // Light steps run since construction.
     uint64_t LightSteps() const { return lightSteps_.load(); }
+    // Whether anyone can see the previews (the window is shown). While
+    // nobody can, a kind that only previews lets its lighting thread idle
+    // at 100 ms instead of waking at every tick change.
+    void SetPreviewsSeen(bool seen) { previewsSeen_.store(seen); }
+    bool PreviewsSeen() const { return previewsSeen_.load(); }
 
     // Stops the lighting thread and closes both event interfaces.
     void StopThreads();
@@ -95,6 +100,9 @@ class CDeviceCore : public IEventSink {
     // After every pass of the lighting thread (keyboard, headset: paint and
     // stream the frame).
     virtual void AfterLightPass() {}
+    // Whether the lighting thread sends frames to the device, so that it
+    // must keep its pace while the previews are not seen.
+    virtual bool StreamsLights() const { return false; }
     // A kind's own preview step for a mode of its table, run with the light
     // lock held instead of the row's step; false leaves the row's step to run.
     virtual bool RunKindStep(const LightState& state, LightPreview& preview) {
@@ -129,6 +137,7 @@ class CDeviceCore : public IEventSink {
     CEffectSequence sequence_;
     int sequenceCounter_ = 0;
     std::atomic<uint64_t> lightSteps_{0};
+    std::atomic<bool> previewsSeen_{true};
     CDeviceThread lightThread_;
 };
 

@@ -10,6 +10,7 @@ class RecordingDevice : public app::IShellDevice {
     void SetHoverFlag(int h) override { hover = h; }
     void SetLightControlStatus(int s) override { status = s; }
     void SetHiddenPause(bool p) override { paused = p; }
+    void SetPreviewsSeen(bool s) override { seen = s; }
     void ReloadTexts() override { ++reloads; }
     void BeginGameLight(int mode) override { gameMode = mode; }
     void EndGameLight() override {
@@ -17,7 +18,7 @@ class RecordingDevice : public app::IShellDevice {
         ++restored;
     }
     int hover = 0, status = 1, reloads = 0, gameMode = -1, restored = 0;
-    bool paused = false;
+    bool paused = false, seen = true;
 };
 
 }  // namespace apptest

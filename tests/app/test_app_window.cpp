@@ -108,10 +108,17 @@ TEST_F(MainWindowTest, FirstStartShowsTheNoDevicePageInEnglish) {
 }
 
 TEST_F(MainWindowTest, ClosebtnNeverEndsTheProgramButTheTrayMenuExitDoes) {
+    RecordingDevice mouse, pad;
+    wnd->Devices().mice.push_back(&mouse);
+    wnd->Devices().mousePads.push_back(&pad);
     uitest::Click(Find("closebtn"));
     Pump(50);
     ASSERT_TRUE(wnd->IsWindow());
     EXPECT_FALSE(Traced("退出测试"));
+    // Hidden: power polling pauses and nobody sees the light previews.
+    EXPECT_TRUE(mouse.paused);
+    EXPECT_FALSE(mouse.seen);
+    EXPECT_FALSE(pad.seen);
     // Without a tray the window stays reachable in the task bar.
     if (ui::IsTrayAvailable())
         EXPECT_FALSE(wnd->IsWindowVisible());
@@ -123,6 +130,11 @@ TEST_F(MainWindowTest, ClosebtnNeverEndsTheProgramButTheTrayMenuExitDoes) {
     Pump(30);
     EXPECT_TRUE(wnd->IsWindowVisible());
     EXPECT_FALSE(wnd->IsMinimized());
+    EXPECT_FALSE(mouse.paused);
+    EXPECT_TRUE(mouse.seen);
+    EXPECT_TRUE(pad.seen);
+    wnd->Devices().mice.clear();
+    wnd->Devices().mousePads.clear();
 
     for (const char* other : {"about_menu_unknown", "setwnd_menu_x"}) {
         wnd->PostMessage(app::kMsgMenuCommand, ui::WPARAM(new ui::MenuCmd{other, "", "", false}));

@@ -216,9 +216,8 @@ void WriteKeyPictures(const SkinFolder& folder) {
 }
 
 // The panel as painting every child in order over its background would show it.
-QImage PaintedByHand(CControlUI* panel, uint32_t under) {
-    QImage ref(panel->GetPos().size(), QImage::Format_RGB32);
-    ref.fill(QColor::fromRgba(under));
+// `ref` holds what lies below the panel.
+QImage PaintedOver(CControlUI* panel, QImage ref) {
     QPainter p(&ref);
     p.translate(-panel->GetPos().topLeft());
     if (panel->GetBkColor() >> 24)
@@ -226,6 +225,12 @@ QImage PaintedByHand(CControlUI* panel, uint32_t under) {
     for (CControlUI* c : static_cast<CSelectPanelUI*>(panel)->Children())
         c->DoPaint(p, c->GetPos());
     return ref;
+}
+
+QImage PaintedByHand(CControlUI* panel, uint32_t under) {
+    QImage ref(panel->GetPos().size(), QImage::Format_RGB32);
+    ref.fill(QColor::fromRgba(under));
+    return PaintedOver(panel, ref);
 }
 
 // Empty when the pictures are equal, else where and how they first differ.
@@ -336,6 +341,69 @@ TEST_F(Editors, LightFramesShowWhatPaintingEveryButtonShows) {
                 "");
         }
     }
+}
+
+// A transparent panel copies what its parent painted below it once, and
+// copies it again after anything below changed: its parent's colour, a
+// control under it, its place.
+TEST_F(Editors, TransparentPanelFollowsWhatLiesBelowIt) {
+    WriteKeyPictures(folder);
+    std::string children;
+    for (int i = 0; i < 3; ++i) {
+        const std::string pos = std::to_string(8 + i * 26) + ",6,20,20";
+        children += "<DeviceKeyButton name=\"key_" + std::to_string(i) +
+                    "\" float=\"true\" pos=\"" + pos +
+                    "\" normalimage=\"framed_key.png\"/><DeviceKeyButton name=\"light_" +
+                    std::to_string(i) + "\" float=\"true\" pos=\"" + pos +
+                    "\" lightimage=\"soft_light.png\" mouse=\"false\"/>";
+    }
+    ASSERT_NE(Open("<Label height=\"17\"/><HorizontalLayout name=\"under\" height=\"40\" "
+                   "bkcolor=\"#FF000000\"><Label name=\"below\" float=\"true\" "
+                   "pos=\"0,0,30,40\"/><Label width=\"13\"/><SelectPanel "
+                   "name=\"device_key_light\" width=\"90\">" +
+                   children + "</SelectPanel><Label name=\"beside\"/></HorizontalLayout>"),
+              nullptr);
+    auto* panel = static_cast<CSelectPanelUI*>(C("device_key_light"));
+    std::vector<CDeviceKeyButtonUI*> lights;
+    for (int i = 0; i < 3; ++i)
+        lights.push_back(
+            static_cast<CDeviceKeyButtonUI*>(C(("light_" + std::to_string(i)).c_str())));
+    uint32_t colour = 0x102030;
+    // One frame of new colours; the screen must show the panel over `below`.
+    auto frameShows = [&](const QImage& below) {
+        colour += 0x0F1D2B;
+        for (CDeviceKeyButtonUI* l : lights)
+            l->SetLightPaint(colour & 0xFFFFFF, 200, true);
+        panel->Invalidate();
+        Pump(20);
+        return FirstDifference(OnScreen(wnd->GetHWND()).copy(panel->GetPos()),
+                               PaintedOver(panel, below));
+    };
+    QImage black(panel->GetPos().size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(frameShows(black), "");
+    EXPECT_EQ(frameShows(black), "");
+    EXPECT_EQ(panel->UnderCaptures(), 1);
+    EXPECT_TRUE(panel->GetWidget()->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    // The parent's colour changes.
+    C("under")->SetBkColor(0xFF336699);
+    QImage blue(black.size(), QImage::Format_RGB32);
+    blue.fill(QColor(0x33, 0x66, 0x99));
+    EXPECT_EQ(frameShows(blue), "");
+    EXPECT_EQ(panel->UnderCaptures(), 2);
+
+    // A control painted before the panel and under part of it changes.
+    C("below")->SetBkColor(0xFF20C040);
+    QImage part = blue;
+    QPainter(&part).fillRect(QRect(0, 0, 30 - 13, 40), QColor(0x20, 0xC0, 0x40));
+    EXPECT_EQ(frameShows(part), "");
+    EXPECT_EQ(panel->UnderCaptures(), 3);
+
+    // A control beside it, or one of its own lights, changes nothing below.
+    C("beside")->SetBkColor(0xFFFFFFFF);
+    EXPECT_EQ(frameShows(part), "");
+    EXPECT_EQ(panel->UnderCaptures(), 3);
 }
 
 TEST_F(Editors, OnlyChangedLightsRepaintAndNothingPaintsOffScreen) {

@@ -485,6 +485,21 @@ TEST_F(MousePageTest, LightingThreadRunsTheMousePreviews) {
     // The buttons show the preview.
     page->RefreshLightButtons();
     EXPECT_GT(page->LightButtons()[4]->GetLightAlpha(), 0u);
+
+    // With the window hidden nobody sees the previews: the thread idles at
+    // 100 ms a pass instead of stepping at every tick change.
+    profiles::LightInfo fast = page->Profile().GetLightInfo();
+    fast.selectItem = 0;
+    fast.speed = 4;  // one step per pass
+    page->Profile().SetLightInfo(fast);
+    page->ApplyProfileToPage();
+    page->SetPreviewsSeen(false);
+    Pump(120);
+    const uint64_t before = page->LightSteps();
+    Pump(500);
+    EXPECT_LE(page->LightSteps() - before, 2u);
+    page->SetPreviewsSeen(true);
+    EXPECT_TRUE(waitSteps(16));
 }
 
 TEST_F(MousePageTest, WholeProfileApplyAndFactoryProfileReachPageAndMouse) {
