@@ -128,6 +128,12 @@ void UseProgramSkinFolder() {
     ui::CResourceManager::Instance().SetResourcePath(platform::ProgramFolder() + "skin/");
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 long RssKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -268,7 +274,7 @@ BENCHMARK(BM_LightsHiddenEvery10ms)->Unit(benchmark::kMillisecond)->Iterations(1
 // to back, so the time per frame is free of timer and idle effects, and at
 // one frame per 10 ms `percent_of_core_at_100hz` is the painting's share of
 // a core. Under `valgrind --tool=callgrind` it gives instructions per frame.
-void LightFrames(benchmark::State& state, Layout layout) {
+void LightFrames(benchmark::State& state, Layout layout, int idleMs = 0) {
     App();
     UseProgramSkinFolder();
     auto wnd = OpenKeyboard(layout);
@@ -285,20 +291,28 @@ void LightFrames(benchmark::State& state, Layout layout) {
     QWidget* top = wnd->GetHWND();
     int frame = 0;
     const int paints0 = g_panelPaints;
-    const double cpu0 = CpuSeconds();
+    double busy = 0;  // CPU of the frames themselves, without the idle pauses
     for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
         ++frame;
         for (int i = 0; i < 170; ++i)
             lights[size_t(i)]->SetLightPaint(Spectrum(i, frame), 200, true);
         panel->Invalidate();
         QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+        busy += ThreadCpuSeconds() - start;
+        if (idleMs > 0) {
+            // Idle until the next frame is due, as between timer frames:
+            // the caches go cold, as they do in the running program.
+            state.PauseTiming();
+            usleep(useconds_t(idleMs * 1000));
+            state.ResumeTiming();
+        }
     }
     state.counters["panel_paints_per_frame"] =
         benchmark::Counter(double(g_panelPaints - paints0) / double(std::max(frame, 1)));
     state.counters["under_captures"] = double(panel->UnderCaptures());
-    // Process CPU per frame over 10 ms.
-    state.counters["percent_of_core_at_100hz"] =
-        (CpuSeconds() - cpu0) / double(std::max(frame, 1)) / 0.010 * 100.0;
+    // One frame's CPU over 10 ms.
+    state.counters["percent_of_core_at_100hz"] = busy / double(std::max(frame, 1)) / 0.010 * 100.0;
 }
 
 void BM_LightFrame(benchmark::State& state) {
@@ -310,5 +324,17 @@ void BM_LightFrameOnPicture(benchmark::State& state) {
     LightFrames(state, Layout::KeysFirstOnPicture);
 }
 BENCHMARK(BM_LightFrameOnPicture)->Unit(benchmark::kMicrosecond);
+
+// The same frames 9 ms apart: what a frame costs with the caches as the
+// timer-driven program finds them.
+void BM_LightFrameAfterIdle(benchmark::State& state) {
+    LightFrames(state, Layout::Interleaved, 9);
+}
+BENCHMARK(BM_LightFrameAfterIdle)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_LightFrameOnPictureAfterIdle(benchmark::State& state) {
+    LightFrames(state, Layout::KeysFirstOnPicture, 9);
+}
+BENCHMARK(BM_LightFrameOnPictureAfterIdle)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace

@@ -308,8 +308,9 @@ std::vector<bool> CSelectPanelUI::PlanOverlays(bool opaque) {
         for (size_t j = 0; j < overlays_.size(); ++j)
             if (overlays_[j].rect.intersects(overlays_[k].rect)) overlays_[k].meets.push_back(j);
         if (overlays_[k].meets.size() == 1 && overlays_[k].key)
-            loneAt_[Corner(overlays_[k].clip.topLeft())] = k;
+            loneAt_.emplace_back(Corner(overlays_[k].clip.topLeft()), k);
     }
+    std::sort(loneAt_.begin(), loneAt_.end());
     return inOverlay;
 }
 
@@ -652,15 +653,24 @@ void CSelectPanelUI::WriteLone(Overlay& o, uchar* bits, qsizetype stride, const 
         QRgb out[256];
         for (size_t i = 0; i < o.palette.size(); ++i)
             out[i] = (table.tint[o.palette[i].cover] + o.palette[i].below) | 0xFF000000u;
-        // Each distinct row once, then copied to every row that has it.
-        static std::vector<QRgb> rows;
-        rows.resize(o.index.size());
-        for (size_t i = 0; i < o.index.size(); ++i)
-            rows[i] = out[o.index[i]];
+        // Each distinct row is computed once, into the first target row
+        // that has it, and copied from there to the others.
+        constexpr int kUnseen = -1;
+        std::vector<int>& firstRow = firstRowScratch_;
+        firstRow.assign(o.index.size() / size_t(w), kUnseen);
         const size_t bytes = size_t(w) * sizeof(QRgb);
-        for (int y = 0; y < o.clip.height(); ++y)
-            std::memcpy(bits + (at.y() + y) * stride + at.x() * 4,
-                        rows.data() + size_t(o.rowOf[size_t(y)]) * size_t(w), bytes);
+        for (int y = 0; y < o.clip.height(); ++y) {
+            QRgb* d = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
+            const size_t r = o.rowOf[size_t(y)];
+            if (firstRow[r] != kUnseen) {
+                std::memcpy(d, bits + (at.y() + firstRow[r]) * stride + at.x() * 4, bytes);
+                continue;
+            }
+            firstRow[r] = y;
+            const uint8_t* idx = o.index.data() + r * size_t(w);
+            for (int x = 0; x < w; ++x)
+                d[x] = out[idx[x]];
+        }
         return;
     }
     for (int y = 0; y < o.clip.height(); ++y) {
@@ -711,6 +721,14 @@ void CSelectPanelUI::BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, co
 
 // Brings the composed picture up to date for the lone lights in `r` (their
 // new looks go straight to the screen and reach the picture only on demand).
+// The lone light whose clip is exactly `r`, or kNone.
+size_t CSelectPanelUI::LoneAt(const QRect& r) const {
+    const uint64_t corner = Corner(r.topLeft());
+    auto it = std::lower_bound(loneAt_.begin(), loneAt_.end(), std::make_pair(corner, size_t(0)));
+    if (it == loneAt_.end() || it->first != corner) return kNone;
+    return overlays_[it->second].clip == r && IsLoneLight(it->second) ? it->second : kNone;
+}
+
 void CSelectPanelUI::FlushFrame(const QRect& r) {
     uchar* bits = frame_.bits();
     for (Overlay& o : overlays_) {
@@ -840,10 +858,9 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
         // one small copy per exposed rectangle.
         for (const QRect& r : region.intersected(area)) {
             const bool inside = target && target->rect().contains(r.translated(offset));
-            auto lone = inside ? loneAt_.find(Corner(r.topLeft())) : loneAt_.end();
-            if (lone != loneAt_.end() && overlays_[lone->second].clip == r &&
-                IsLoneLight(lone->second)) {
-                WriteLone(overlays_[lone->second], const_cast<uchar*>(target->constBits()),
+            const size_t lone = inside ? LoneAt(r) : kNone;
+            if (lone != kNone) {
+                WriteLone(overlays_[lone], const_cast<uchar*>(target->constBits()),
                           target->bytesPerLine(), r.topLeft() + offset);
                 continue;
             }
@@ -858,10 +875,9 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
         // are blended over what the target holds; the rest is painted.
         for (const QRect& r : region.intersected(area)) {
             const bool inside = target && target->rect().contains(r.translated(offset));
-            auto lone = inside ? loneAt_.find(Corner(r.topLeft())) : loneAt_.end();
-            if (lone != loneAt_.end() && overlays_[lone->second].clip == r &&
-                IsLoneLight(lone->second)) {
-                BlendLoneOver(overlays_[lone->second], const_cast<uchar*>(target->constBits()),
+            const size_t lone = inside ? LoneAt(r) : kNone;
+            if (lone != kNone) {
+                BlendLoneOver(overlays_[lone], const_cast<uchar*>(target->constBits()),
                               target->bytesPerLine(), r.topLeft() + offset);
                 continue;
             }

@@ -199,6 +199,8 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     void WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at);
     void BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at);
     void FlushFrame(const QRect& r);
+    static constexpr size_t kNone = size_t(-1);
+    size_t LoneAt(const QRect& r) const;
     static uint64_t Corner(const QPoint& p) {
         return (uint64_t(uint32_t(p.x())) << 32) | uint32_t(p.y());
     }
@@ -221,7 +223,8 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     bool baseDirty_ = true;
     bool missed_ = false;  // an invalidation arrived while not on screen
     std::vector<Overlay> overlays_;
-    std::unordered_map<uint64_t, size_t> loneAt_;  // lone lights by clip corner
+    std::vector<int> firstRowScratch_;
+    std::vector<std::pair<uint64_t, size_t>> loneAt_;  // lone lights by clip corner, sorted
     const QRegion* paintRegion_ = nullptr;
     int baseRebuilds_ = 0;
     int overlayRepaints_ = 0;
