@@ -303,14 +303,10 @@ std::vector<bool> CSelectPanelUI::PlanOverlays(bool opaque) {
         }
         overlays_.push_back(std::move(o));
     }
-    loneAt_.clear();
-    for (size_t k = 0; k < overlays_.size(); ++k) {
+    for (size_t k = 0; k < overlays_.size(); ++k)
         for (size_t j = 0; j < overlays_.size(); ++j)
             if (overlays_[j].rect.intersects(overlays_[k].rect)) overlays_[k].meets.push_back(j);
-        if (overlays_[k].meets.size() == 1 && overlays_[k].key)
-            loneAt_.emplace_back(Corner(overlays_[k].clip.topLeft()), k);
-    }
-    std::sort(loneAt_.begin(), loneAt_.end());
+    IndexOverlays();
     return inOverlay;
 }
 
@@ -642,10 +638,13 @@ void CSelectPanelUI::KeepUniqueRows(Overlay& o, int w, int h) {
     o.index = std::move(unique);
 }
 
-// Writes a lone light's pixels (tint plus the part of the picture below)
-// into `bits`, whose pixel `at` is the clip's top-left corner.
-void CSelectPanelUI::WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at) {
-    if (Cover(o).empty()) return;
+// Writes the part `part` (panel coordinates, within the clip) of a lone
+// light's pixels (tint plus the picture below) into `bits`, whose pixel `at`
+// is the part's top-left corner. False when the light keeps its pixels as
+// runs, which are written only whole.
+bool CSelectPanelUI::WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at,
+                               const QRect& part) {
+    if (Cover(o).empty()) return true;
     PreparePixels(o);
     const TintTable table(o.levels, o.painted.color, std::min<uint32_t>(o.painted.alpha, 255));
     const int w = o.clip.width();
@@ -658,21 +657,24 @@ void CSelectPanelUI::WriteLone(Overlay& o, uchar* bits, qsizetype stride, const 
         constexpr int kUnseen = -1;
         std::vector<int>& firstRow = firstRowScratch_;
         firstRow.assign(o.index.size() / size_t(w), kUnseen);
-        const size_t bytes = size_t(w) * sizeof(QRgb);
-        for (int y = 0; y < o.clip.height(); ++y) {
+        const int x0 = part.left() - o.clip.left(), y0 = part.top() - o.clip.top();
+        const int n = part.width();
+        const size_t bytes = size_t(n) * sizeof(QRgb);
+        for (int y = 0; y < part.height(); ++y) {
             QRgb* d = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
-            const size_t r = o.rowOf[size_t(y)];
+            const size_t r = o.rowOf[size_t(y0 + y)];
             if (firstRow[r] != kUnseen) {
                 std::memcpy(d, bits + (at.y() + firstRow[r]) * stride + at.x() * 4, bytes);
                 continue;
             }
             firstRow[r] = y;
-            const uint8_t* idx = o.index.data() + r * size_t(w);
-            for (int x = 0; x < w; ++x)
+            const uint8_t* idx = o.index.data() + r * size_t(w) + size_t(x0);
+            for (int x = 0; x < n; ++x)
                 d[x] = out[idx[x]];
         }
-        return;
+        return true;
     }
+    if (part != o.clip) return false;
     for (int y = 0; y < o.clip.height(); ++y) {
         QRgb* d = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
         const Run* run = o.runs.data() + o.rowStart[size_t(y)];
@@ -680,6 +682,7 @@ void CSelectPanelUI::WriteLone(Overlay& o, uchar* bits, qsizetype stride, const 
         for (; run != end; ++run)
             d = std::fill_n(d, run->count, (table.tint[run->cover] + run->below) | 0xFF000000u);
     }
+    return true;
 }
 
 // A lone light on a transparent panel: the cached picture below it, then
@@ -721,21 +724,54 @@ void CSelectPanelUI::BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, co
 
 // Brings the composed picture up to date for the lone lights in `r` (their
 // new looks go straight to the screen and reach the picture only on demand).
-// The lone light whose clip is exactly `r`, or kNone.
-size_t CSelectPanelUI::LoneAt(const QRect& r) const {
-    const uint64_t corner = Corner(r.topLeft());
-    auto it = std::lower_bound(loneAt_.begin(), loneAt_.end(), std::make_pair(corner, size_t(0)));
-    if (it == loneAt_.end() || it->first != corner) return kNone;
-    return overlays_[it->second].clip == r && IsLoneLight(it->second) ? it->second : kNone;
+// Overlays by grid cell, so that a rectangle finds the few it meets.
+void CSelectPanelUI::IndexOverlays() {
+    gridCols_ = std::max(1, (rect_.width() + kCell - 1) / kCell);
+    const int rows = std::max(1, (rect_.height() + kCell - 1) / kCell);
+    grid_.assign(size_t(gridCols_) * size_t(rows), {});
+    for (size_t k = 0; k < overlays_.size(); ++k)
+        ForCells(overlays_[k].clip,
+                 [&](std::vector<uint32_t>& cell) { cell.push_back(uint32_t(k)); });
+    seenStamp_.assign(overlays_.size(), 0);
 }
 
+template <class Fn>
+void CSelectPanelUI::ForCells(const QRect& r, Fn&& fn) {
+    if (grid_.empty()) return;
+    const QRect in = r.intersected(rect_).translated(-rect_.topLeft());
+    if (in.isEmpty()) return;
+    const int rows = int(grid_.size()) / gridCols_;
+    const int c1 = std::min(gridCols_ - 1, in.right() / kCell);
+    const int r1 = std::min(rows - 1, in.bottom() / kCell);
+    for (int gy = in.top() / kCell; gy <= r1; ++gy)
+        for (int gx = in.left() / kCell; gx <= c1; ++gx)
+            fn(grid_[size_t(gy) * size_t(gridCols_) + size_t(gx)]);
+}
+
+// The lone light whose clip holds all of `r`, or kNone.
+size_t CSelectPanelUI::LoneContaining(const QRect& r) {
+    size_t found = kNone;
+    ForCells(QRect(r.topLeft(), QSize(1, 1)), [&](std::vector<uint32_t>& cell) {
+        for (uint32_t k : cell)
+            if (overlays_[k].clip.contains(r) && IsLoneLight(k)) found = k;
+    });
+    return found;
+}
+
+// Brings the composed picture up to date for the lone lights in `r` (their
+// new looks go straight to the screen and reach the picture only on demand).
 void CSelectPanelUI::FlushFrame(const QRect& r) {
     uchar* bits = frame_.bits();
-    for (Overlay& o : overlays_) {
-        if (!o.frameStale || !o.clip.intersects(r)) continue;
-        WriteLone(o, bits, frame_.bytesPerLine(), o.clip.topLeft() - rect_.topLeft());
-        o.frameStale = false;
-    }
+    ++stamp_;
+    ForCells(r, [&](std::vector<uint32_t>& cell) {
+        for (uint32_t k : cell) {
+            Overlay& o = overlays_[k];
+            if (seenStamp_[k] == stamp_ || !o.frameStale || !o.clip.intersects(r)) continue;
+            seenStamp_[k] = stamp_;
+            WriteLone(o, bits, frame_.bytesPerLine(), o.clip.topLeft() - rect_.topLeft(), o.clip);
+            o.frameStale = false;
+        }
+    });
 }
 
 void CSelectPanelUI::RepaintChanged() {
@@ -858,12 +894,12 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
         // one small copy per exposed rectangle.
         for (const QRect& r : region.intersected(area)) {
             const bool inside = target && target->rect().contains(r.translated(offset));
-            const size_t lone = inside ? LoneAt(r) : kNone;
-            if (lone != kNone) {
-                WriteLone(overlays_[lone], const_cast<uchar*>(target->constBits()),
-                          target->bytesPerLine(), r.topLeft() + offset);
+            // A lone light, or a band of one (regions cut rectangles into
+            // bands), is written straight to the target.
+            const size_t lone = inside ? LoneContaining(r) : kNone;
+            if (lone != kNone && WriteLone(overlays_[lone], const_cast<uchar*>(target->constBits()),
+                                           target->bytesPerLine(), r.topLeft() + offset, r))
                 continue;
-            }
             FlushFrame(r);
             if (inside)
                 CopyRect(*target, offset, r);
@@ -875,8 +911,8 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
         // are blended over what the target holds; the rest is painted.
         for (const QRect& r : region.intersected(area)) {
             const bool inside = target && target->rect().contains(r.translated(offset));
-            const size_t lone = inside ? LoneAt(r) : kNone;
-            if (lone != kNone) {
+            const size_t lone = inside ? LoneContaining(r) : kNone;
+            if (lone != kNone && overlays_[lone].clip == r) {
                 BlendLoneOver(overlays_[lone], const_cast<uchar*>(target->constBits()),
                               target->bytesPerLine(), r.topLeft() + offset);
                 continue;

@@ -196,14 +196,15 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     bool IsLoneLight(size_t k) const;
     void PreparePixels(Overlay& o);
     void KeepUniqueRows(Overlay& o, int w, int h);
-    void WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at);
+    bool WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at, const QRect& part);
     void BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at);
     void FlushFrame(const QRect& r);
     static constexpr size_t kNone = size_t(-1);
-    size_t LoneAt(const QRect& r) const;
-    static uint64_t Corner(const QPoint& p) {
-        return (uint64_t(uint32_t(p.x())) << 32) | uint32_t(p.y());
-    }
+    static constexpr int kCell = 32;
+    void IndexOverlays();
+    template <class Fn>
+    void ForCells(const QRect& r, Fn&& fn);
+    size_t LoneContaining(const QRect& r);
     const std::vector<uint8_t>& Cover(Overlay& o);
     void CopyRect(QImage& target, const QPoint& offset, const QRect& r);
     // Repaints the overlays whose look changed (the work of an invalidation).
@@ -224,7 +225,10 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     bool missed_ = false;  // an invalidation arrived while not on screen
     std::vector<Overlay> overlays_;
     std::vector<int> firstRowScratch_;
-    std::vector<std::pair<uint64_t, size_t>> loneAt_;  // lone lights by clip corner, sorted
+    std::vector<std::vector<uint32_t>> grid_;  // overlays by kCell-sized cell
+    int gridCols_ = 1;
+    std::vector<uint32_t> seenStamp_;  // per overlay, the FlushFrame pass that last saw it
+    uint32_t stamp_ = 0;
     const QRegion* paintRegion_ = nullptr;
     int baseRebuilds_ = 0;
     int overlayRepaints_ = 0;

@@ -290,6 +290,12 @@ TEST_F(Editors, LightFramesShowWhatPaintingEveryButtonShows) {
         keysFirst += "<DeviceKeyButton name=\"light_" + std::to_string(i) +
                      "\" float=\"true\" pos=\"" + place(i, 26) +
                      "\" lightimage=\"soft_light.png\"/>";
+    // Side by side at different heights: a repaint region cuts each light
+    // into bands.
+    std::string staggered;
+    for (int i = 0; i < 6; ++i)
+        staggered += pairs(i, std::to_string(4 + i * 14) + "," + std::to_string(6 + (i % 3) * 7) +
+                                  ",12,20");
     struct Case {
         const char* what;
         std::string panelColor;
@@ -297,6 +303,7 @@ TEST_F(Editors, LightFramesShowWhatPaintingEveryButtonShows) {
         uint32_t under;  // the colour of the panel's parent
     } cases[] = {
         {"opaque panel, lights apart", "#FF202428", grid(pairs, 26), 0xFF000000},
+        {"opaque panel, lights at staggered heights", "#FF202428", staggered, 0xFF000000},
         {"opaque panel, lights overlapping", "#FF202428", grid(pairs, 14), 0xFF000000},
         {"opaque panel, combined buttons", "#FF202428", grid(combined, 26), 0xFF000000},
         {"transparent panel", "#00000000", grid(pairs, 26), 0xFF000000},
