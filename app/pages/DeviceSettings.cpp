@@ -188,7 +188,7 @@ void OnKorvaDrag(const Event& e) {
 // ---- edits -----------------------------------------------------------------------------
 
 void OnStageEdit(const Event& e) {
-    const int steps = e.mouse.TypedDpiToSteps(e.sender->GetText());
+    const int steps = e.mouse.TypedDpiToSteps(e.n, e.sender->GetText());
     e.mouse.ShowStage(e.n, steps);
     StoreStageSteps(e.mouse, e.n, steps);
     Finish(e.mouse, kSaveAndSend);

@@ -1,5 +1,6 @@
 #include "app/pages/MouseDevice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -32,9 +33,29 @@ constexpr int kBuiltInModes = 12;
 constexpr int kModeWave = 0;
 constexpr int kModeFlow = 5;
 constexpr int kModeReactive = 6;
+// Mode indices a profile can select ("SelectItem" is a byte). The mouse
+// previews no custom effect: every index without a step of its own only
+// repaints what the preview shows.
+constexpr int kModeIndices = 256;
+constexpr std::array<uint8_t, 5> kRepaintOnlyThresholds = {255, 255, 255, 255, 255};
+// The light under the logo (the last of the wave's groups).
+constexpr size_t kLogoLight = 14;
 
 std::string Numbered(const char* prefix, int n) {
     return prefix + std::to_string(n);
+}
+
+bool IsMouseOwnMode(int mode) {
+    return mode == kModeWave || mode == kModeFlow || mode == kModeReactive;
+}
+
+bool IsBaseMode(int mode) {
+    const auto rows = devices::events::BasePreviewModes();
+    return std::any_of(rows.begin(), rows.end(), [mode](const auto& r) { return r.mode == mode; });
+}
+
+uint32_t Rgb(const devices::Rgba& c) {
+    return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
 }
 
 uint16_t Low(uint32_t w) {
@@ -108,7 +129,7 @@ void CTervanicMouseDevice::Setup(const DevicePageSetup& setup) {
     const std::string defaults = profiles::GetDefaultDataFolder();
     profile_.SetDefaultProfilePath(defaults + setup.deviceName + ".Json");
     if (!setup.lightConfigName.empty())
-        profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName);
+        profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName + ".config");
     if (profileName_.empty()) {
         profileName_ = SelectedProfileName(DeviceFolder());
         if (profileName_.empty()) profileName_ = kDefaultProfileName;
@@ -134,6 +155,9 @@ std::string CTervanicMouseDevice::ProfilePath() const {
 void CTervanicMouseDevice::LoadProfile() {
     profile_.SetProfilePath(ProfilePath());
     profile_.LoadProfile(ProfilePath());
+    // The companion file: the custom lighting effects the profile can name.
+    if (!profile_.GetLightConfigPath().empty())
+        profile_.LoadLightConfig(profile_.GetLightConfigPath());
 }
 
 bool CTervanicMouseDevice::SaveProfile() {
@@ -141,7 +165,13 @@ bool CTervanicMouseDevice::SaveProfile() {
 }
 
 int CTervanicMouseDevice::SendSettings() {
-    return engine_ ? engine_->WriteSettings(0, 0, 1, screenW_, screenH_) : 0;
+    if (!engine_) return 0;
+    const bool knewRules = engine_->Dpi().Known();
+    const int r = engine_->WriteSettings(0, 0, 1, screenW_, screenH_);
+    // The write read DeviceInfo that the start-up read missed: the stages
+    // can show their DPI now.
+    if (!knewRules && engine_->Dpi().Known()) ShowDpiStageValues();
+    return r;
 }
 
 bool CTervanicMouseDevice::DropStaleMacroAssignments() {
@@ -167,8 +197,18 @@ int CTervanicMouseDevice::StepsToDpi(int steps) const {
     return engine_ ? engine_->Dpi().StepsToDpi(steps) : steps;
 }
 
-int CTervanicMouseDevice::TypedDpiToSteps(const std::string& text) const {
-    return engine_ ? engine_->Dpi().DpiToSteps(std::string_view(text)) : 0;
+int CTervanicMouseDevice::TypedDpiToSteps(int stage, const std::string& text) {
+    if (engine_ && !engine_->Dpi().Known() && engine_->EnsureDeviceInfo()) ShowDpiStageValues();
+    if (engine_ && engine_->Dpi().Known()) return engine_->Dpi().DpiToSteps(std::string_view(text));
+    // Without the mouse's DPI rule a typed value means nothing: the stage
+    // keeps its steps.
+    const std::vector<profiles::DPIStage> stages = GetDPIStages();
+    return stage >= 0 && size_t(stage) < stages.size() ? stages[size_t(stage)].stageDPIX : 0;
+}
+
+void CTervanicMouseDevice::ShowDpiStageValues() {
+    ShowDpiRanges();
+    ShowDpiStages();
 }
 
 // ---- page binding ---------------------------------------------------------------
@@ -216,6 +256,7 @@ bool CTervanicMouseDevice::IsReceiverLinkUp() {
 void CTervanicMouseDevice::ProfileSwitched(int profile, int dpiStage) {
     if (!engine_) return;
     const bool withStage = dpiStage >= 0;
+    const bool otherProfile = !withStage || profile != engine_->CurrentProfile();
     const uint16_t value = uint16_t((withStage ? 0x1100 : 0x1000) | (profile & 0x0F) |
                                     (withStage ? (dpiStage & 0x0F) << 4 : 0));
     engine_->OnDeviceEvent(value);
@@ -223,7 +264,12 @@ void CTervanicMouseDevice::ProfileSwitched(int profile, int dpiStage) {
         profile_.SetActiveStage(dpiStage);
         SaveProfile();
     }
-    RefreshPage();
+    // Another profile of the mouse holds another settings page: it is read
+    // (and the page refreshed with it). A stage switch alone only refreshes.
+    if (otherProfile)
+        ReloadSettings();
+    else
+        RefreshPage();
 }
 
 // ---- profile to page --------------------------------------------------------------
@@ -247,8 +293,10 @@ void CTervanicMouseDevice::LoadLightState() {
 void CTervanicMouseDevice::ShowKeyList() {
     const std::vector<profiles::KeyRecord> list = profile_.GetKeyList();
     const auto& buttons = KeyButtons();
-    for (size_t i = 0; i < buttons.size() && i < list.size(); ++i)
-        if (buttons[i]) buttons[i]->SetKeySetImageHidden(list[i].IsDefault() ? 1 : 0);
+    // A key the list has no entry for keeps its default.
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i])
+            buttons[i]->SetKeySetImageHidden(i < list.size() && !list[i].IsDefault() ? 0 : 1);
 }
 
 void CTervanicMouseDevice::RefreshPage() {
@@ -325,8 +373,9 @@ void CTervanicMouseDevice::ShowStage(int n, int steps) {
         s->SetValue(steps);
         s->SetThumbImage(active ? kActiveThumb : kOtherThumb);
     }
+    // Until the mouse told its DPI rule there is no DPI to show.
     if (auto* e = FindAs<ui::CEditUI>(Numbered("DPI_edit_", n), "Edit"))
-        e->SetText(std::to_string(StepsToDpi(steps)));
+        e->SetText(!engine_ || engine_->Dpi().Known() ? std::to_string(StepsToDpi(steps)) : "");
     auto check = [this](int i) {
         return FindAs<ui::CCheckBoxUI>(Numbered("DPI_enable_check_", i), "CheckBox");
     };
@@ -384,8 +433,14 @@ std::string CTervanicMouseDevice::AssignmentCaption(uint8_t type, uint8_t p1, ui
     const AssignmentName name =
         MouseAssignmentName(type, p1, p2, engine_ ? engine_->Lists().macroNames : kNoMacros);
     switch (name.kind) {
-        case AssignmentName::kLanguageKey:
-            return Text(name.text);
+        case AssignmentName::kLanguageKeys: {
+            std::string joined;
+            for (const std::string& key : name.keys) {
+                if (!joined.empty()) joined += '+';
+                joined += Text(key);
+            }
+            return joined;
+        }
         case AssignmentName::kLiteral:
             return name.text;
         default:
@@ -401,10 +456,13 @@ void CTervanicMouseDevice::RefreshKeyCaptions() {
         editors::CDeviceKeyButtonUI* button = buttons[i];
         if (!button) continue;
         button->SetToolTipTitle(Text(positions[i].controlName));
-        if (i < list.size()) {
-            const std::string name = AssignmentCaption(list[i].type, list[i].data1, list[i].data2);
-            if (!name.empty()) button->SetToolTip(name);
-        }
+        // A key the list has no entry for shows its default.
+        const devices::KeyAssignmentBytes a =
+            i < list.size()
+                ? devices::KeyAssignmentBytes{list[i].type, list[i].data1, list[i].data2}
+                : positions[i].defaultAssignment;
+        const std::string name = AssignmentCaption(a.type, a.first, a.second);
+        if (!name.empty()) button->SetToolTip(name);
         RefreshKeyInfoRow(i, button);
     }
     RefreshLogoTip();
@@ -456,21 +514,25 @@ void CTervanicMouseDevice::RefreshLogoTip() {
 
 std::span<const devices::events::LightModeRow> CTervanicMouseDevice::LightModes() const {
     // The mouse's own modes: their rows carry the thresholds, the steps run
-    // in RunKindStep.
+    // in RunKindStep. Every other index has a row too, so that no index
+    // falls through to a custom effect sequence: RunKindStep claims those
+    // and does nothing (the buttons are only repainted).
     static const std::vector<devices::events::LightModeRow> rows = [] {
         std::vector<devices::events::LightModeRow> r(devices::events::BasePreviewModes().begin(),
                                                      devices::events::BasePreviewModes().end());
         r.push_back({kModeWave, {8, 6, 4, 2, 1}, &devices::LightPreview::PreviewOff});
         r.push_back({kModeFlow, {16, 12, 8, 4, 2}, &devices::LightPreview::PreviewOff});
         r.push_back({kModeReactive, {8, 6, 4, 2, 1}, &devices::LightPreview::PreviewOff});
+        for (int mode = 0; mode < kModeIndices; ++mode)
+            if (!IsMouseOwnMode(mode) && !IsBaseMode(mode))
+                r.push_back({mode, kRepaintOnlyThresholds, &devices::LightPreview::PreviewOff});
         return r;
     }();
     return rows;
 }
 
 bool CTervanicMouseDevice::RunKindStep(const devices::LightState& state, devices::LightPreview& p) {
-    if (state.mode != kModeWave && state.mode != kModeFlow && state.mode != kModeReactive)
-        return false;
+    if (!IsMouseOwnMode(state.mode)) return !IsBaseMode(state.mode);  // repaint only
     if (state.mode != previewMode_) {
         previewMode_ = state.mode;
         mousePreview_.Reset();
@@ -479,6 +541,23 @@ bool CTervanicMouseDevice::RunKindStep(const devices::LightState& state, devices
     if (state.mode == kModeFlow) mousePreview_.PreviewFlow(state, p);
     if (state.mode == kModeReactive) mousePreview_.PreviewReactive(state, p);
     return true;
+}
+
+void CTervanicMouseDevice::RefreshLightButtons() {
+    const std::vector<devices::Rgba> colours = LightColours();
+    auto paint = [&colours](editors::CDeviceKeyButtonUI* button, size_t light) {
+        if (!button || !button->IsVisible() || light >= colours.size()) return;
+        button->SetLightPaint(Rgb(colours[light]), colours[light].a, true);
+    };
+    for (size_t i = 0; i < KeyButtons().size(); ++i)
+        paint(KeyButtons()[i], i);
+    for (size_t i = 0; i < LightButtons().size(); ++i)
+        paint(LightButtons()[i], i);
+    if (logo_ && logo_->IsVisible() && !colours.empty()) {
+        const devices::Rgba c = colours[std::min(kLogoLight, colours.size() - 1)];
+        logo_->SetBkColor(uint32_t(c.a) << 24 | Rgb(c));
+    }
+    CTervanicUSBDevice::RefreshLightButtons();
 }
 
 void CTervanicMouseDevice::OnReactiveTrigger() {

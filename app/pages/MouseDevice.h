@@ -45,6 +45,9 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     bool IsReceiverLinkUp() override;
     void RefreshPowerStatus() override { ReadPowerStatus(true); }
     void OnReactiveTrigger() override;
+    // The key and light buttons and the logo from the preview colours, also
+    // while the host does not control the lights.
+    void RefreshLightButtons() override;
 
     // --- appended operations ------------------------------------------------
     void InitMousePage();
@@ -58,10 +61,13 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     void SetProfileName(const std::string& name);
     const std::string& ProfileName() const { return profileName_; }
     std::string ProfilePath() const;
-    // Loads the profile file (a missing file takes the factory profile).
+    // Loads the profile file (a missing file takes the factory profile) and
+    // its companion light configuration file.
     void LoadProfile();
     bool SaveProfile();
     // WriteSettings(0, 0, 1, screen width, screen height); 0 before Setup.
+    // When the write is what first reads DeviceInfo, the stages show their
+    // DPI from then on.
     int SendSettings();
     // Keys naming a macro beyond the macro list get their default back; the
     // page is refreshed when any changed.
@@ -95,7 +101,10 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     void ShowScroll(int page, int lines);
     // The DPI text of a slider position (the mouse's conversion).
     int StepsToDpi(int steps) const;
-    int TypedDpiToSteps(const std::string& text) const;
+    // The steps of a DPI typed for a stage. DeviceInfo is read first when it
+    // never was; while the mouse's DPI rule stays unknown the stage keeps its
+    // steps.
+    int TypedDpiToSteps(int stage, const std::string& text);
 
     // The caption of an assignment, empty when the name table has none.
     std::string AssignmentCaption(uint8_t type, uint8_t p1, uint8_t p2);
@@ -113,6 +122,8 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     void ShowDpiStages();
     void ShowSystemValues();
     void ShowDpiRanges();
+    // Ranges and stages, once the DPI rule is known.
+    void ShowDpiStageValues();
     void RefreshKeyCaptions();
     void RefreshKeyInfoRow(size_t position, ui::CControlUI* button);
     void RefreshLogoTip();

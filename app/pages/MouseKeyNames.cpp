@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+
+#include "devices/macro/KeyTable.h"
 
 namespace app::pages {
 
@@ -33,32 +36,64 @@ constexpr ValueName kConsumer[] = {
 constexpr ValueName kSystem[] = {{1, "system_power"}, {2, "system_sleep"}, {4, "system_wake_up"}};
 constexpr ValueName kGuns[] = {
     {0, "gun_1_txt"}, {1, "gun_2_txt"}, {2, "gun_3_txt"}, {3, "gun_4_txt"}};
-// Device-function keys of type 0xA0 by (p1 << 8 | p2).
-constexpr ValueName kFunctionKeys[] = {{0x1B00, "keyboard_key_GM"}};
+// Key combinations (type 0x20, first parameter 0x10) by the key's usage.
+constexpr uint8_t kCombinationMark = 0x10;
+constexpr ValueName kCombinations[] = {
+    {0x12, "custem_open"},   {0x11, "custem_new"},    {0x1D, "custem_undo"},
+    {0x16, "custem_save"},   {0x06, "custem_copy"},   {0x1B, "custem_cut"},
+    {0x19, "custem_paste"},  {0x09, "custem_find"},   {0x04, "custem_select_all"},
+    {0x2D, "custem_narrow"}, {0x2E, "custem_magnify"}};
 // Types whose keys are not captioned.
 constexpr uint8_t kUncaptioned[] = {0x15, 0x21, 0x50, 0x60, 0xB0, 0xC0};
 
 template <size_t N>
 AssignmentName Lookup(const ValueName (&table)[N], int value) {
     for (const ValueName& row : table)
-        if (row.value == value) return {AssignmentName::kLanguageKey, row.key};
+        if (row.value == value) return {AssignmentName::kLanguageKeys, {row.key}, {}};
     return {};
 }
 
 AssignmentName Key(const char* key) {
-    return {AssignmentName::kLanguageKey, key};
+    return {AssignmentName::kLanguageKeys, {key}, {}};
 }
 
-AssignmentName KeyTableName(uint8_t p1, uint8_t p2) {
-    // Keyboard keys and combinations are named by the key editor's key
-    // table; the mouse page names only the empty assignment.
+AssignmentName Literal(std::string text) {
+    return {AssignmentName::kLiteral, {}, std::move(text)};
+}
+
+// A keyboard key (types 0x00 and 0x20): its row of the key table; without
+// one, the rows of the same type that share the modifier (unless that is
+// the combination mark) or the key, in table order, or the combination's
+// own name. A parameter of 0 is no modifier or no key and shares nothing
+// (it would otherwise join the names of every key or every modifier).
+AssignmentName KeyTableName(uint8_t type, uint8_t p1, uint8_t p2) {
+    const auto table = devices::macro::KeyTable();
+    for (const auto& row : table)
+        if (row.data1 == p1 && row.data2 == p2) return Key(row.name);
     if (p1 == 0 && p2 == 0) return Key("close_text");
+    AssignmentName parts{AssignmentName::kLanguageKeys, {}, {}};
+    for (const auto& row : table)
+        if (row.type == type && ((p1 != 0 && p1 != kCombinationMark && row.data1 == p1) ||
+                                 (p2 != 0 && row.data2 == p2)))
+            parts.keys.emplace_back(row.name);
+    if (parts.keys.empty()) return {};
+    if (p1 == kCombinationMark)
+        if (AssignmentName combination = Lookup(kCombinations, p2);
+            combination.kind != AssignmentName::kNone)
+            return combination;
+    return parts;
+}
+
+// The layer keys (type 0xA0): their row of the key table.
+AssignmentName LayerKeyName(uint8_t type, uint8_t p1, uint8_t p2) {
+    for (const auto& row : devices::macro::KeyTable())
+        if (row.type == type && row.data1 == p1 && row.data2 == p2) return Key(row.name);
     return {};
 }
 
 AssignmentName MacroName(uint8_t p1, const std::vector<std::string>& names) {
     if (p1 >= names.size()) return {};
-    return {AssignmentName::kLiteral, names[p1]};
+    return Literal(names[p1]);
 }
 
 }  // namespace
@@ -70,7 +105,7 @@ AssignmentName MouseAssignmentName(uint8_t type, uint8_t p1, uint8_t p2,
     switch (type) {
         case 0x00:
         case 0x20:
-            return KeyTableName(p1, p2);
+            return KeyTableName(type, p1, p2);
         case 0x10:
             return Lookup(kMouseButtons, p1);
         case 0x11:
@@ -99,9 +134,9 @@ AssignmentName MouseAssignmentName(uint8_t type, uint8_t p1, uint8_t p2,
         case 0xA0:
             if (p1 == 0x02) return Key("mouse_key_smart_key");
             if (p1 == 0x00) return Key("close_text");
-            return Lookup(kFunctionKeys, p1 << 8 | p2);
+            return LayerKeyName(type, p1, p2);
         default:
-            return {AssignmentName::kLiteral, "关闭"};
+            return Literal("关闭");
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The names of key assignments shown as key captions and in the key
-// information list: a language key for most, the macro's own name for macro
-// assignments, a fixed literal for types the table does not know.
+// information list: language keys for most (several joined with "+" for a
+// modifier and a key), the macro's own name for macro assignments, a fixed
+// literal for types the table does not know.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,11 +11,12 @@ namespace app::pages {
 
 struct AssignmentName {
     enum Kind {
-        kNone,         // no name: the caption is left as it is
-        kLanguageKey,  // text is a language key
-        kLiteral,      // text is shown as it is
+        kNone,          // no name: the caption is left as it is
+        kLanguageKeys,  // keys: their texts joined with "+"
+        kLiteral,       // text is shown as it is
     };
     Kind kind = kNone;
+    std::vector<std::string> keys;
     std::string text;
 };
 

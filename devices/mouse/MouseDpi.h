@@ -37,6 +37,9 @@ class CMouseDpiRules {
     // What an edit box shows once a typed value is taken.
     int ShownDpi(int typed) const { return StepsToDpi(DpiToSteps(typed)); }
 
+    // Whether the rules come from a DeviceInfo (its step is never 0). While
+    // they do not, no DPI can be shown and no typed DPI converted.
+    bool Known() const { return step_ > 0; }
     // Slider range 0..SliderMax(); edit range 0..EditMax() (slider maximum ×
     // step). 0 while DeviceInfo was never read.
     int SliderMax() const { return maxSteps_; }

@@ -1,6 +1,7 @@
 #include "devices/mouse/MouseEngine.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "devices/MacroImage.h"
@@ -13,15 +14,37 @@ namespace {
 
 constexpr int kLightTableMouse = 1;
 
-// Ends a write group that was opened; through the receiver only while the
-// link is up. Returns whether it was sent.
-bool CloseGroup(DeviceChannel& channel) {
-    if (!channel.IsLinkUp()) return false;
-    channel.EndWrite();
-    return true;
+// The result of a step that may have been abandoned: no answer when it was.
+int ResultOf(const std::optional<int>& step) {
+    return step.value_or(kResultNoAnswer);
 }
 
 }  // namespace
+
+// The steps of one operation on the mouse, including the reads it makes on
+// the way. Through the receiver every step is preceded by a link check, and
+// the first check that fails abandons the operation: neither that step nor
+// any later one is sent. On the cable the check sends nothing and passes.
+class LinkSteps {
+  public:
+    explicit LinkSteps(DeviceChannel& channel) : channel_(channel) {}
+
+    // The step's result; nullopt when the link is down (now or at an earlier
+    // step of the operation) and nothing was sent.
+    template <class Step>
+    std::optional<int> operator()(Step&& step) {
+        if (abandoned_ || !channel_.IsLinkUp()) {
+            abandoned_ = true;
+            return std::nullopt;
+        }
+        return std::forward<Step>(step)();
+    }
+    bool Abandoned() const { return abandoned_; }
+
+  private:
+    DeviceChannel& channel_;
+    bool abandoned_ = false;
+};
 
 MacroRenumbering RenumberMacros(const std::vector<profiles::KeyRecord>& keys, const KeyMap& map,
                                 int macroCount) {
@@ -64,46 +87,64 @@ void CMouseEngine::LoadConfigLists() {
     profiles::LoadConfigLists(lists_, files);
 }
 
-bool CMouseEngine::LinkStep() {
-    return channel_.IsLinkUp();
+void CMouseEngine::StoreInfo(const DeviceInfo& info) {
+    info_ = info;
+    infoValid_ = true;
+    dpi_ = CMouseDpiRules(info_);
 }
 
-bool CMouseEngine::ReadInfoInto() {
+int CMouseEngine::ReadInfoStep() {
     DeviceInfo fresh;
-    if (channel_.ReadInfo(fresh) != kResultOk) return false;
-    info_ = fresh;
-    infoValid_ = true;
-    return true;
+    const int r = channel_.ReadInfo(fresh);
+    if (r == kResultOk) StoreInfo(fresh);
+    return r;
+}
+
+bool CMouseEngine::EnsureDeviceInfo() {
+    LinkSteps step(channel_);
+    return EnsureDeviceInfo(step);
+}
+
+bool CMouseEngine::EnsureDeviceInfo(LinkSteps& step) {
+    if (!infoValid_) ReadStartup(step);
+    return infoValid_ && !step.Abandoned();
 }
 
 // --- reads --------------------------------------------------------------------
 
 int CMouseEngine::ReadStartup() {
-    if (!channel_.IsOpen() || !LinkStep()) return kResultNoAnswer;
-    channel_.BeginWrite();
-    bool ok = ReadInfoInto() &&
+    LinkSteps step(channel_);
+    return ReadStartup(step);
+}
+
+int CMouseEngine::ReadStartup(LinkSteps& step) {
+    if (!channel_.IsOpen()) return kResultNoAnswer;
+    if (!step([&] { return channel_.BeginWrite(); })) return kResultNoAnswer;
+    bool ok = step([&] { return ReadInfoStep(); }) == kResultOk &&
               channel_.SetConfigLength(static_cast<uint16_t>(info_.KeyTableLength())) == kResultOk;
     std::vector<uint8_t> table(info_.KeyTableLength());
-    ok = ok && channel_.ReadKeyTable(table) == kResultOk;
-    // The group is closed on failure too: the mouse is not left waiting.
-    channel_.EndWrite();
-    if (!ok) return kResultNoAnswer;
+    ok = ok && step([&] { return channel_.ReadKeyTable(table); }) == kResultOk;
+    // The group is closed after a failed read too: the mouse is not left
+    // waiting (unless the link is gone).
+    step([&] { return channel_.EndWrite(); });
+    // A read the link cut short is not taken (DeviceInfo, once read, is).
+    if (!ok || step.Abandoned()) return kResultNoAnswer;
     keyTable_ = std::move(table);
     keyTableValid_ = true;
     keyMap_ = BuildKeyMap(keyTable_);
-    dpi_ = CMouseDpiRules(info_);
     return kResultOk;
 }
 
-int CMouseEngine::ReadPage(uint8_t& profile, MouseSettingsPage& page) {
-    if (!channel_.IsOpen() || !LinkStep()) return kResultNoAnswer;
+int CMouseEngine::ReadPage(LinkSteps& step, uint8_t& profile, MouseSettingsPage& page) {
+    if (!channel_.IsOpen()) return kResultNoAnswer;
     uint8_t current[1] = {0};
-    int r = channel_.ReadMemory(0, current);
+    int r = ResultOf(step([&] { return channel_.ReadMemory(0, current); }));
     if (r != kResultOk) return r;
-    if (!LinkStep()) return kResultNoAnswer;
     MouseSettingsPage fresh;
-    r = channel_.ReadMemory(static_cast<uint16_t>(current[0] * MouseSettingsPage::kStride),
-                            fresh.bytes);
+    r = ResultOf(step([&] {
+        return channel_.ReadMemory(static_cast<uint16_t>(current[0] * MouseSettingsPage::kStride),
+                                   fresh.bytes);
+    }));
     if (r != kResultOk) return r;
     fresh.bytes[0] = current[0];
     profile = current[0];
@@ -119,18 +160,24 @@ void CMouseEngine::StoreMirror(const MouseSettingsPage& page, int profile) {
 }
 
 int CMouseEngine::ReadMirror() {
+    LinkSteps step(channel_);
+    return ReadMirror(step);
+}
+
+int CMouseEngine::ReadMirror(LinkSteps& step) {
     uint8_t p = 0;
     MouseSettingsPage page;
-    const int r = ReadPage(p, page);
+    const int r = ReadPage(step, p, page);
     if (r == kResultOk) StoreMirror(page, p);
     return r;
 }
 
 int CMouseEngine::ReloadSettings() {
     channel_.SetPaused(false);
+    LinkSteps step(channel_);
     uint8_t p = 0;
     MouseSettingsPage page;
-    if (ReadPage(p, page) != kResultOk) return 0;
+    if (ReadPage(step, p, page) != kResultOk) return 0;
     StoreMirror(page, p);
 
     profiles::LightInfo light = profile_.GetLightInfo();  // keeps the direction
@@ -151,12 +198,12 @@ int CMouseEngine::ReloadSettings() {
     return 1;
 }
 
-bool CMouseEngine::EnsureKeyTable() {
-    return keyTableValid_ || ReadStartup() == kResultOk;
+bool CMouseEngine::EnsureKeyTable(LinkSteps& step) {
+    return keyTableValid_ || ReadStartup(step) == kResultOk;
 }
 
-bool CMouseEngine::EnsureMirror() {
-    return SettingsValid() || ReadMirror() == kResultOk;
+bool CMouseEngine::EnsureMirror(LinkSteps& step) {
+    return SettingsValid() || ReadMirror(step) == kResultOk;
 }
 
 // --- writes -------------------------------------------------------------------
@@ -180,14 +227,14 @@ int CMouseEngine::WriteSettings(int profileNumber, uint8_t byte0, uint8_t byte59
     src.screenHeight = height;
     const MouseSettingsPage page = BuildSettingsPage(src, lists_);
     if (profileNumber < 0 || profileNumber > 0xFF) return kResultNoAnswer;
-    if (!channel_.IsOpen() || !EnsureMirror() || !LinkStep()) return kResultNoAnswer;
-    channel_.BeginWrite();
-    const int r = channel_.WriteMemory(
-        static_cast<uint16_t>(profileNumber * MouseSettingsPage::kStride), page.bytes);
-    channel_.EndWrite();
-    if (r != kResultOk) return r;
-    StoreMirror(page, profileNumber);
-    return kResultOk;
+    // A mouse that did not answer its start-up read is asked again, so that
+    // its DPI rules are known from the first settings it takes.
+    if (!channel_.IsOpen()) return kResultNoAnswer;
+    LinkSteps step(channel_);
+    if (!EnsureDeviceInfo(step) || !EnsureMirror(step)) return kResultNoAnswer;
+    const int r = WritePage(step, profileNumber, page);
+    if (r == kResultOk) StoreMirror(page, profileNumber);
+    return r;
 }
 
 int CMouseEngine::WriteSettings() {
@@ -195,16 +242,26 @@ int CMouseEngine::WriteSettings() {
 }
 
 int CMouseEngine::WriteMirrorPage(const MouseSettingsPage& page) {
-    if (!channel_.IsOpen() || !EnsureMirror() || !LinkStep()) return kResultNoAnswer;
+    if (!channel_.IsOpen()) return kResultNoAnswer;
+    LinkSteps step(channel_);
+    if (!EnsureMirror(step)) return kResultNoAnswer;
     const int p = CurrentProfile();
     MouseSettingsPage out = page;
     out.bytes[0] = static_cast<uint8_t>(p);
-    channel_.BeginWrite();
-    const int r =
-        channel_.WriteMemory(static_cast<uint16_t>(p * MouseSettingsPage::kStride), out.bytes);
-    channel_.EndWrite();
+    const int r = WritePage(step, p, out);
     if (r == kResultOk) StoreMirror(out, p);
     return r;
+}
+
+int CMouseEngine::WritePage(LinkSteps& step, int profileNumber, const MouseSettingsPage& page) {
+    if (!step([&] { return channel_.BeginWrite(); })) return kResultNoAnswer;
+    const std::optional<int> r = step([&] {
+        return channel_.WriteMemory(
+            static_cast<uint16_t>(profileNumber * MouseSettingsPage::kStride), page.bytes);
+    });
+    // Closed after a failed write too; a group the link dropped is not done.
+    if (!step([&] { return channel_.EndWrite(); })) return kResultNoAnswer;
+    return ResultOf(r);
 }
 
 int CMouseEngine::MacroCount() const {
@@ -218,10 +275,10 @@ std::vector<int> CMouseEngine::CollectUsedMacros(const std::vector<profiles::Key
 
 int CMouseEngine::UploadMacros(const std::vector<int>& macroNumbers) {
     constexpr int kFailure = -1;
-    if (channel_.IsOpen()) {
-        if (!LinkStep()) return 0;
-        ReadInfoInto();
-    }
+    LinkSteps step(channel_);
+    // The capacity is read before every upload; through the receiver a mouse
+    // that is not reachable ends the upload here, with nothing to report.
+    if (channel_.IsOpen() && !step([&] { return ReadInfoStep(); })) return 0;
     const auto list = macro::ReadMacroList(MacroListPath());
     if (!list || list->empty() || macroNumbers.empty()) return 0;
 
@@ -234,6 +291,10 @@ int CMouseEngine::UploadMacros(const std::vector<int>& macroNumbers) {
                 macro::MacroFilePath(folders_.deviceFolder, (*list)[static_cast<size_t>(n)].guid));
         image.AddMacro(std::move(events));
     }
+    if (!channel_.IsOpen()) return 0;
+    // Without DeviceInfo the capacity is unknown: that is a failure to reach
+    // the mouse, not macros that do not fit.
+    if (!infoValid_) return kFailure;
     const size_t size = image.Size();
     const size_t capacity = info_.MacroMemoryBytes();
     if (size > capacity)
@@ -241,29 +302,27 @@ int CMouseEngine::UploadMacros(const std::vector<int>& macroNumbers) {
 
     std::vector<uint8_t> bytes;
     if (!image.Build(bytes)) return kFailure;
-    if (!channel_.IsOpen()) return 0;
-    if (!LinkStep()) return kFailure;
-    channel_.BeginWrite();
-    const int r = channel_.WriteMacros(bytes);
-    if (!CloseGroup(channel_)) return kFailure;
+    if (!step([&] { return channel_.BeginWrite(); })) return kFailure;
+    const std::optional<int> r = step([&] { return channel_.WriteMacros(bytes); });
+    if (!step([&] { return channel_.EndWrite(); })) return kFailure;
     return r == kResultOk ? 0 : kFailure;
 }
 
 int CMouseEngine::WriteKeyAssignments(int bank, const std::vector<profiles::KeyRecord>& keys) {
-    if (!channel_.IsOpen() || !LinkStep()) return kResultNoAnswer;
-    if (!ReadInfoInto()) return kResultNoAnswer;
-    if (!EnsureKeyTable()) return kResultNoAnswer;
+    if (!channel_.IsOpen()) return kResultNoAnswer;
+    LinkSteps step(channel_);
+    if (step([&] { return ReadInfoStep(); }) != kResultOk) return kResultNoAnswer;
+    if (!EnsureKeyTable(step)) return kResultNoAnswer;
 
     std::vector<uint8_t> table = keyTable_;
     const MacroRenumbering plan = RenumberMacros(keys, keyMap_, MacroCount());
     for (size_t pos = 0; pos < kKeyPositions; ++pos)
         if (plan.assignments[pos]) plan.assignments[pos]->StoreInto(table, keyMap_[pos]);
 
-    if (!LinkStep()) return kResultNoAnswer;
-    channel_.BeginWrite();
-    const int r = channel_.WriteKeyTable(table, bank);
-    if (!CloseGroup(channel_)) return kResultNoAnswer;
-    return r;
+    if (!step([&] { return channel_.BeginWrite(); })) return kResultNoAnswer;
+    const std::optional<int> r = step([&] { return channel_.WriteKeyTable(table, bank); });
+    if (!step([&] { return channel_.EndWrite(); })) return kResultNoAnswer;
+    return ResultOf(r);
 }
 
 int CMouseEngine::WriteProfileKeyAssignments(int bank) {
@@ -302,22 +361,19 @@ bool CMouseEngine::LoadDefaultProfile() {
 
 int CMouseEngine::UploadShootData() {
     constexpr int kRefused = -1;
-    if (channel_.IsOpen()) {
-        if (!LinkStep()) return kResultNoAnswer;
-        ReadInfoInto();
-    }
+    LinkSteps step(channel_);
+    if (channel_.IsOpen() && !step([&] { return ReadInfoStep(); })) return kResultNoAnswer;
     MacroImage image;
     for (int g = 0; g < kShootGuns; ++g)
         image.AddMacro(macro::ReadMacroEvents(folders_.deviceFolder + "ShootData_" +
                                               std::to_string(g) + ".Shoot"));
     std::vector<uint8_t> bytes;
     if (!image.Build(bytes)) return kRefused;  // above 65535 bytes
-    if (!channel_.IsOpen() || !LinkStep()) return kResultNoAnswer;
-    channel_.BeginWrite();
-    if (!LinkStep()) return kResultNoAnswer;
-    const int r = channel_.WriteShootData(bytes);
-    if (!CloseGroup(channel_)) return kResultNoAnswer;
-    return r;
+    if (!channel_.IsOpen()) return kResultNoAnswer;
+    if (!step([&] { return channel_.BeginWrite(); })) return kResultNoAnswer;
+    const std::optional<int> r = step([&] { return channel_.WriteShootData(bytes); });
+    if (!step([&] { return channel_.EndWrite(); })) return kResultNoAnswer;
+    return ResultOf(r);
 }
 
 MouseApplyResults CMouseEngine::ApplyWholeProfile(const std::function<void()>& refreshPage) {

@@ -33,6 +33,8 @@
 
 namespace devices::mouse {
 
+class LinkSteps;
+
 struct MouseEngineFolders {
     std::string deviceFolder;       // macro files, gun files, lists (ends with "/")
     std::string defaultDataFolder;  // "mouse.Json", "default_light.json" (ends with "/")
@@ -74,9 +76,12 @@ class CMouseEngine {
     const profiles::ConfigLists& Lists() const { return lists_; }
 
     // --- reads ----------------------------------------------------------------
-    // DeviceInfo and the key table (inside a write group), then the key map
-    // and the DPI rules. 1 when both were read.
+    // DeviceInfo and the key table (inside a write group), then the key map.
+    // 1 when both were read. The DPI rules follow every DeviceInfo read.
     int ReadStartup();
+    // DeviceInfo, read again (with the key table) while it never was; whether
+    // it is known now.
+    bool EnsureDeviceInfo();
     // The settings page into the mirror and the current profile; the light
     // state and the active stage go into the profile, which is saved. 1 when
     // read; otherwise mirror and profile stay as they were.
@@ -86,6 +91,8 @@ class CMouseEngine {
 
     // --- writes ----------------------------------------------------------------
     // The page built from the profile, at profileNumber × 128. 1 when written.
+    // While DeviceInfo was never read it is read first, and nothing is sent
+    // when the mouse still does not answer.
     int WriteSettings(int profileNumber, uint8_t byte0, uint8_t byte59, uint16_t width,
                       uint16_t height);
     // The form every caller uses: profile 0, byte 0 = 0, byte 59 = 1, the screen.
@@ -98,9 +105,10 @@ class CMouseEngine {
     // positions the mouse has; numbers not below the macro list's count are
     // left out. The order is the upload order WriteKeyAssignments numbers by.
     std::vector<int> CollectUsedMacros(const std::vector<profiles::KeyRecord>& keys);
-    // 0 done or nothing to do; -1 failure (image, link or write); a positive
-    // number when the macros exceed the macro memory: the 4-byte events that
-    // must go, plus one. Nothing is sent unless everything fits.
+    // 0 done or nothing to do; -1 failure (DeviceInfo unknown, image, link or
+    // write); a positive number when the macros exceed the macro memory: the
+    // 4-byte events that must go, plus one. Nothing is sent unless everything
+    // fits. Through the receiver a mouse that is off at the start gives 0.
     int UploadMacros(const std::vector<int>& macroNumbers);
     // The key table image with the key list's assignments at the mapped keys;
     // macro numbers become upload places. 1 written; otherwise the failing
@@ -140,12 +148,19 @@ class CMouseEngine {
     void SetLightState(const profiles::LightInfo& light);
 
   private:
-    // Receiver rule: true on the cable; through the receiver the link check.
-    bool LinkStep();
-    bool ReadInfoInto();
-    int ReadPage(uint8_t& profile, MouseSettingsPage& page);
-    bool EnsureKeyTable();
-    bool EnsureMirror();
+    void StoreInfo(const DeviceInfo& info);
+    // ReadInfo into DeviceInfo and the DPI rules; the read's result.
+    int ReadInfoStep();
+    // The reads and writes below are steps of a larger operation, which
+    // passes its link steps along.
+    int ReadStartup(LinkSteps& step);
+    bool EnsureDeviceInfo(LinkSteps& step);
+    int ReadPage(LinkSteps& step, uint8_t& profile, MouseSettingsPage& page);
+    int ReadMirror(LinkSteps& step);
+    // One page in a write group at profileNumber × 128.
+    int WritePage(LinkSteps& step, int profileNumber, const MouseSettingsPage& page);
+    bool EnsureKeyTable(LinkSteps& step);
+    bool EnsureMirror(LinkSteps& step);
     void StoreMirror(const MouseSettingsPage& page, int profile);
     MouseSettingsSource SourceFromProfile();
     int MacroCount() const;

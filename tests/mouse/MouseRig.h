@@ -24,6 +24,33 @@ inline std::string SourceDefaultData() {
     return std::string(src ? src : ".") + "/DefaultData/";
 }
 
+// "macro.config" in `folder` with one macro per entry of eventCounts, each
+// with its ".mac" file of that many button events.
+inline void WriteMacroFiles(const std::string& folder, const std::vector<int>& eventCounts) {
+    profiles::CJsonFile json;
+    Json::Value list(Json::objectValue);
+    for (size_t m = 0; m < eventCounts.size(); ++m) {
+        const std::string guid = "macro_guid_" + std::to_string(m);
+        Json::Value entry(Json::objectValue);
+        entry["MacroName"] = "macro_" + std::to_string(m);
+        entry["Guid"] = guid;
+        list["MacroInfo"].append(entry);
+        Json::Value file(Json::objectValue);
+        file["Events"] = Json::Value(Json::arrayValue);
+        for (int e = 0; e < eventCounts[m]; ++e) {
+            Json::Value ev(Json::objectValue);
+            ev["Type"] = 10;
+            ev["Action"] = e % 2 ? "up" : "down";
+            ev["Button"] = static_cast<int>(4 + m);
+            ev["Delay"] = std::to_string(10 + e);
+            file["Events"].append(ev);
+        }
+        file["Version"] = 64;
+        ASSERT_TRUE(json.WriteJsonFile(folder + guid + ".mac", file));
+    }
+    ASSERT_TRUE(json.WriteJsonFile(folder + "macro.config", list));
+}
+
 inline std::shared_ptr<sim::models::FirmwareModel> MakeMouse(
     const std::string& product, const sim::models::FirmwareFacts& facts) {
     for (const auto& p : sim::models::Products())
@@ -88,31 +115,7 @@ struct MouseRig {
                                     mem.begin() + profileNumber * 128 + 71);
     }
 
-    // "macro.config" with one macro per entry of eventCounts, each with its
-    // ".mac" file of that many key events.
-    void WriteMacros(const std::vector<int>& eventCounts) {
-        Json::Value list(Json::objectValue);
-        for (size_t m = 0; m < eventCounts.size(); ++m) {
-            const std::string guid = "macro_guid_" + std::to_string(m);
-            Json::Value entry(Json::objectValue);
-            entry["MacroName"] = "macro_" + std::to_string(m);
-            entry["Guid"] = guid;
-            list["MacroInfo"].append(entry);
-            Json::Value file(Json::objectValue);
-            file["Events"] = Json::Value(Json::arrayValue);
-            for (int e = 0; e < eventCounts[m]; ++e) {
-                Json::Value ev(Json::objectValue);
-                ev["Type"] = 10;
-                ev["Action"] = e % 2 ? "up" : "down";
-                ev["Button"] = static_cast<int>(4 + m);
-                ev["Delay"] = std::to_string(10 + e);
-                file["Events"].append(ev);
-            }
-            file["Version"] = 64;
-            ASSERT_TRUE(json.WriteJsonFile(folder + guid + ".mac", file));
-        }
-        ASSERT_TRUE(json.WriteJsonFile(folder + "macro.config", list));
-    }
+    void WriteMacros(const std::vector<int>& eventCounts) { WriteMacroFiles(folder, eventCounts); }
 
     // Sets key list entries of the profile (position, packed assignment).
     void Assign(std::initializer_list<std::pair<size_t, uint32_t>> keys) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -191,6 +192,35 @@ TEST_P(CtlMouse, ApplyReportsMacrosThatDoNotFit) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("macros: 94 (too large"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("key table: skipped"), std::string::npos) << r.out;
+}
+
+TEST_P(CtlMouse, InfoAndStatusAsJson) {
+    const bool receiver = std::string(GetParam()) == "mouse-receiver";
+    const CtlRun info = Ctl("--json info mouse");
+    ASSERT_EQ(info.exitCode, 0) << info.out;
+    EXPECT_EQ(std::count(info.out.begin(), info.out.end(), '\n'), 1) << "one line";
+    const Json::Value i = profiles::CJsonFile::ParseJsonText(info.out);
+    ASSERT_TRUE(i.isObject()) << info.out;
+    struct Number {
+        const char* name;
+        int value;
+    };
+    for (const Number n :
+         {Number{"keys", 12}, Number{"macro_memory_bytes", 2048}, Number{"dpi_code", 13093},
+          Number{"dpi_step", 100}, Number{"dpi_max_steps", 153}, Number{"dpi_min", 200}}) {
+        ASSERT_TRUE(i[n.name].isInt()) << n.name << " in " << info.out;
+        EXPECT_EQ(i[n.name].asInt(), n.value) << n.name;
+    }
+    ASSERT_TRUE(i["raw"].isString());
+    EXPECT_EQ(i["raw"].asString().size(), 34u * 3 - 1);
+    EXPECT_EQ(i["raw"].asString().substr(15, 2), "0c") << "byte 5: the number of keys";
+
+    const CtlRun status = Ctl("--json status mouse");
+    ASSERT_EQ(status.exitCode, 0) << status.out;
+    EXPECT_EQ(status.out, std::string("{\"battery\": 76, \"charge_state\": \"battery\", ") +
+                              "\"wireless\": \"" + (receiver ? "yes" : "no") +
+                              "\", \"phone\": \"none\"}\n");
+    EXPECT_TRUE(profiles::CJsonFile::ParseJsonText(status.out).isObject());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CtlMouse, ::testing::Values("mouse", "mouse-receiver"));

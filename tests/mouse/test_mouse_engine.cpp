@@ -370,6 +370,108 @@ TEST(MouseEngine, ReceiverWithTheMouseOffSendsOnlyLinkChecks) {
     EXPECT_EQ(rig.Page(0), PageOfProfile(rig));
 }
 
+// Whether a report carries the chunk after the one before it (one command
+// moved in several reports).
+bool NextChunk(const std::vector<uint8_t>& before, const std::vector<uint8_t>& report) {
+    auto offset = [](const std::vector<uint8_t>& r) { return r[5] | r[6] << 8; };
+    return report[3] == before[3] && offset(report) == offset(before) + before[4];
+}
+
+// Through the receiver every step of an operation is preceded by a link
+// check, and the first check that fails is the last report of the
+// operation. The link goes down after k checks, for every k until the
+// operation goes through.
+TEST(MouseEngine, ReceiverLinkLostMidwayEndsEveryOperationAtThatCheck) {
+    struct Op {
+        const char* name;
+        int (*run)(MouseRig&);
+        int done;         // the result when every step went out
+        int downAtFirst;  // when the first check fails
+        int downLater;    // when a later one fails
+    };
+    const Op ops[] = {
+        {"ReadStartup", [](MouseRig& r) { return r.engine->ReadStartup(); }, 1, 0, 0},
+        {"ReloadSettings", [](MouseRig& r) { return r.engine->ReloadSettings(); }, 1, 0, 0},
+        {"WriteSettings", [](MouseRig& r) { return r.engine->WriteSettings(); }, 1, 0, 0},
+        {"WriteMirrorPage",
+         [](MouseRig& r) { return r.engine->WriteMirrorPage(MouseSettingsPage{}); }, 1, 0, 0},
+        {"UploadMacros",
+         [](MouseRig& r) {
+             return r.engine->UploadMacros({0, 1});
+         },
+         0, 0, -1},
+        {"WriteKeyAssignments", [](MouseRig& r) { return r.engine->WriteProfileKeyAssignments(0); },
+         1, 0, 0},
+        {"UploadShootData", [](MouseRig& r) { return r.engine->UploadShootData(); }, 1, 0, 0},
+    };
+    for (const Op& op : ops) {
+        bool through = false;
+        for (int k = 0; k < 40 && !through; ++k) {
+            SCOPED_TRACE(std::string(op.name) + " after " + std::to_string(k) + " checks");
+            MouseRig rig("mouse-receiver");
+            rig.WriteMacros({3, 4});
+            rig.Assign({{0, 0x700100}});
+            rig.model->ClearHostReports();
+            rig.model->SetFault(
+                {FaultKind::Status, -1, devices::kCmdLinkCheck, 0xFF, 2, /*skip=*/k});
+            const int result = op.run(rig);
+            const auto reports = rig.model->HostReports();
+            size_t checks = 0, others = 0;
+            for (size_t i = 0; i < reports.size(); ++i) {
+                if (reports[i][3] == devices::kCmdLinkCheck) {
+                    ++checks;
+                    continue;
+                }
+                ++others;
+                EXPECT_TRUE(i > 0 && (reports[i - 1][3] == devices::kCmdLinkCheck ||
+                                      NextChunk(reports[i - 1], reports[i])))
+                    << "report " << i << " (code " << int(reports[i][3]) << ") without a check";
+            }
+            through = checks <= static_cast<size_t>(k);
+            if (through) {
+                EXPECT_EQ(result, op.done);
+                continue;
+            }
+            EXPECT_EQ(checks, static_cast<size_t>(k) + 1) << "nothing is checked after the loss";
+            EXPECT_EQ(reports.back()[3], devices::kCmdLinkCheck) << "sent after the lost check";
+            EXPECT_EQ(result, k == 0 ? op.downAtFirst : op.downLater);
+            if (k == 0) {
+                EXPECT_EQ(others, 0u);
+            }
+        }
+        EXPECT_TRUE(through) << op.name << " never went through";
+    }
+}
+
+// Operations that depend on DeviceInfo read it when it never was; a mouse
+// that does not give it is a failure, never macros that do not fit.
+TEST(MouseEngine, DeviceInfoIsReadBeforeItIsNeeded) {
+    struct Case {
+        bool infoRefused;
+        int upload;
+        int settings;
+    };
+    for (const Case c : {Case{false, 0, 1}, Case{true, -1, 0}}) {
+        SCOPED_TRACE(c.infoRefused ? "DeviceInfo refused" : "DeviceInfo given");
+        MouseRig rig("mouse");
+        rig.WriteMacros({5});
+        if (c.infoRefused)
+            rig.model->SetFault({FaultKind::Status, -1, devices::kCmdReadInfo, 0xFF});
+        ASSERT_FALSE(rig.engine->InfoValid());
+        EXPECT_EQ(rig.engine->UploadMacros({0}), c.upload);
+        EXPECT_EQ(rig.Sent(kWriteMacros) > 0, !c.infoRefused);
+        EXPECT_EQ(rig.engine->WriteSettings(), c.settings);
+        EXPECT_EQ(rig.Sent(kWriteMemory) > 0, !c.infoRefused);
+        EXPECT_EQ(rig.engine->Dpi().Known(), !c.infoRefused);
+        if (!c.infoRefused) {
+            EXPECT_EQ(rig.model->MacroMemory()[4], 1);
+            EXPECT_EQ(rig.engine->Dpi().SliderMax(), 153);
+            EXPECT_EQ(rig.Page(0), PageOfProfile(rig));
+        }
+        EXPECT_FALSE(rig.model->InWriteGroup());
+    }
+}
+
 TEST(MouseEngine, DeviceEventsSetProfileAndStage) {
     MouseRig rig("mouse");
     struct Case {

@@ -4,6 +4,10 @@
 
 #include <json/value.h>
 
+#include <set>
+#include <tuple>
+
+#include "devices/macro/KeyTable.h"
 #include "devices/macro/MacroFiles.h"
 #include "devices/mouse/MouseDpi.h"
 #include "devices/mouse/MouseEngine.h"
@@ -71,9 +75,10 @@ TEST(MouseDpi, EditTextAndRanges) {
 }
 
 std::vector<uint8_t> Table(std::initializer_list<KeyAssignmentBytes> keys) {
-    std::vector<uint8_t> t;
+    std::vector<uint8_t> t(3 * keys.size());
+    size_t key = 0;
     for (const auto& k : keys)
-        t.insert(t.end(), {k.type, k.first, k.second});
+        k.StoreInto(t, key++);
     return t;
 }
 
@@ -216,6 +221,43 @@ TEST(MacroFiles, EventsAndListsFromUntrustedJson) {
     EXPECT_EQ(devices::macro::MacroFilePath("/d/", list[2].guid), "");
     EXPECT_EQ(devices::macro::MacroFilePath("/d/", ".."), "");
     EXPECT_FALSE(devices::macro::ReadMacroList("/nonexistent/macro.config"));
+}
+
+TEST(KeyTable, RowsSitWhereTheEditorsFindThem) {
+    const auto table = devices::macro::KeyTable();
+    ASSERT_EQ(table.size(), devices::macro::kKeyTableRows);
+    struct Row {
+        size_t index;
+        uint8_t type, data1, data2;
+        std::string name;
+    };
+    for (const Row& r :
+         {Row{0, 0x20, 0x01, 0x00, "keyboard_key_LCtrl"},
+          Row{7, 0x20, 0x80, 0x00, "keyboard_key_RWin"}, Row{8, 0x20, 0x00, 0x04, "keyboard_key_A"},
+          Row{53, 0x20, 0x00, 0x31, "keyboard_key_xiegang"},
+          Row{91, 0x20, 0x00, 0x58, "keyboard_key_Num Enter"},
+          Row{104, 0x20, 0x00, 0x64, "keyboard_key_K45"},
+          Row{112, 0x20, 0x00, 0x90, "keyboard_key_K151"},
+          Row{113, 0x20, 0x00, 0x32, "keyboard_key_K42"},
+          Row{114, 0x30, 0x92, 0x01, "keyboard_key_Launch App2"},
+          Row{130, 0x30, 0x26, 0x02, "wed_stop"}, Row{134, 0x40, 0x04, 0x00, "keyboard_key_Wakeup"},
+          Row{139, 0xD0, 0xA2, 0x05, "keyboard_key_M5"},
+          Row{141, 0xA0, 0x1B, 0x00, "keyboard_key_GM"}}) {
+        const auto& t = table[r.index];
+        EXPECT_EQ(std::tie(t.type, t.data1, t.data2), std::tie(r.type, r.data1, r.data2))
+            << r.index;
+        EXPECT_EQ(t.name, r.name) << r.index;
+    }
+    // No assignment and no name twice.
+    std::set<std::tuple<int, int, int>> assignments;
+    std::set<std::string> names;
+    for (const auto& t : table) {
+        EXPECT_TRUE(assignments.insert({t.type, t.data1, t.data2}).second) << t.name;
+        EXPECT_TRUE(names.insert(t.name).second) << t.name;
+    }
+    // The mouse's GM default is the table's GM key.
+    EXPECT_EQ((KeyAssignmentBytes{table[141].type, table[141].data1, table[141].data2}),
+              DefaultAssignment(8));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "profiles/JsonFile.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/mouse/MouseRig.h"
 #include "tests/mousepage/MousePageSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Builder.h"
@@ -53,19 +56,39 @@ class HostWnd : public ui::WindowImplBase {
     }
 };
 
-std::shared_ptr<sim::models::FirmwareModel> MakeModel(const std::string& product) {
-    return sim::models::MakeFirmwareModel(product);
+// The simulated mouse the page talks to.
+struct MouseSetup {
+    std::string product = "mouse";
+    // Changes to the firmware's own facts (DeviceInfo, key table, ...).
+    std::function<void(sim::models::FirmwareFacts&)> facts;
+    // A fault in force from before the page reads the mouse until the test
+    // clears it.
+    std::optional<sim::models::Fault> fault;
+};
+
+std::shared_ptr<sim::models::FirmwareModel> MakeModel(const MouseSetup& how) {
+    for (const auto& p : sim::models::Products()) {
+        if (how.product != p.name) continue;
+        sim::models::FirmwareFacts facts = sim::models::MouseFacts();
+        if (how.facts) how.facts(facts);
+        return std::make_shared<sim::models::FirmwareModel>(p.name, p.vendorId, p.productId,
+                                                            p.version, facts, p.receiver);
+    }
+    return nullptr;
 }
+
+// The device key of each page key position on the simulated mouse.
+constexpr uint8_t kDeviceKeyOf[] = {0, 1, 2, 4, 3, 5, 6, 7, 10, 8, 9};
 
 class MousePageTest : public ::testing::Test {
   protected:
     void SetUp() override { Open(hid::kTypeMouse); }
 
-    void Open(hid::DeviceTypeCode typeCode, const std::string& product = "mouse") {
+    void Open(hid::DeviceTypeCode typeCode, const MouseSetup& how = {}) {
         ASSERT_TRUE(home.isValid());
         setenv("XDG_DATA_HOME", (home.path().toStdString() + "/data").c_str(), 1);
         bus = std::make_shared<sim::SimBus>();
-        model = MakeModel(product);
+        model = MakeModel(how);
         ASSERT_NE(model, nullptr);
         bus->Add(model);
         hid::SetActiveBus(bus);
@@ -91,6 +114,7 @@ class MousePageTest : public ::testing::Test {
         setup.lightZoneCount = row.lightZoneCount;
         setup.appDataFolder = home.path().toStdString() + "/app/";
         setup.deviceName = row.name;
+        setup.lightConfigName = row.lightConfigName;
         setup.row.typeCode = typeCode;
         page->Setup(setup);
         page->BindPageButtons();
@@ -106,6 +130,7 @@ class MousePageTest : public ::testing::Test {
         ASSERT_TRUE(iface.Open(path, true, true, true, false));
         channel.SetLinkType(receiver ? 2 : 1);
         channel.SetOpen(true);
+        if (how.fault) model->SetFault(*how.fault);
         page->ReadDevice();
         Pump();
         model->ClearHostReports();
@@ -196,6 +221,14 @@ TEST_F(MousePageTest, PageShowsTheProfileAndTheMouse) {
     EXPECT_EQ(Find("logo")->GetToolTipTitle(), "Logo");
     // The first sub-tab option is selected.
     EXPECT_TRUE(Checked("mouse_device_seting_option_0"));
+    // The system-settings button opens the mouse settings (number 1; 0 is
+    // the keyboard's).
+    EXPECT_EQ(ui::CPaintManagerUI::FindSubControlByName(page, "windowdeviceset_0"), nullptr);
+    ASSERT_NE(Find("windowdeviceset_1"), nullptr);
+    const app::RouteResult route = app::RouteEvent("click", "windowdeviceset_1");
+    ASSERT_EQ(route.hits.size(), 1u);
+    EXPECT_EQ(route.hits[0].route, app::Route::SystemSettingsPanel);
+    EXPECT_EQ(route.hits[0].number, 1);
 }
 
 TEST_F(MousePageTest, SwitchingStagesOffOneByOneLeavesTheLastCheckDisabled) {
@@ -274,13 +307,125 @@ TEST_F(MousePageTest, KeyCaptionsNameTheAssignmentsAndMarkChangedKeys) {
     EXPECT_NE(Find("logo")->GetToolTip().find('\n'), std::string::npos);
 }
 
-TEST_F(MousePageTest, ProfileSwitchOfTheMouseShowsItsStage) {
+TEST_F(MousePageTest, ProfileSwitchOfTheMouseReadsItsPage) {
+    // The mouse went to its profile 2, whose page has stage 3 active and
+    // brightness 1.
+    model->SetSettingsByte(0, 2);
+    model->SetSettingsByte(256 + 12, 3);
+    model->SetSettingsByte(256 + 2, 1);
     page->OnProfileSwitch(2, 3);
     Pump(20);
     EXPECT_EQ(page->Engine()->CurrentProfile(), 2);
+    EXPECT_EQ(page->Engine()->Mirror().Brightness(), 1);
     EXPECT_EQ(page->Profile().GetActiveStage(), 3);
+    EXPECT_EQ(SavedProfile()->GetLightInfo().light, 1);
     EXPECT_TRUE(Checked("DPI_select_check_3"));
     EXPECT_FALSE(Find("DPI_enable_check_3")->IsEnabled());
+
+    // A stage switch within that profile only shows the stage: nothing is read.
+    model->ClearHostReports();
+    page->OnProfileSwitch(2, 1);
+    Pump(20);
+    EXPECT_EQ(page->Profile().GetActiveStage(), 1);
+    EXPECT_TRUE(Checked("DPI_select_check_1"));
+    EXPECT_TRUE(model->HostReports().empty());
+}
+
+TEST_F(MousePageTest, ShortKeyListShowsTheDefaultsOfTheKeysItLacks) {
+    // A profile that changes keys 3 and 9 ...
+    auto keys = page->Profile().GetKeyList();
+    keys[3].SetAssignment(0x30CD00);
+    keys[9].SetAssignment(0x100100);
+    page->Profile().SetKeyList(keys);
+    page->RefreshPage();
+    const auto& buttons = page->KeyButtons();
+    ASSERT_EQ(buttons[3]->GetKeySetImageHidden(), 0u);
+    ASSERT_EQ(buttons[9]->GetToolTip(), page->AssignmentCaption(0x10, 0x01, 0x00));
+
+    // ... followed by a profile whose "KeyList" has two entries.
+    const std::string path = page->ProfilePath();
+    profiles::CJsonFile json;
+    Json::Value file = json.ReadJsonFile(path);
+    Json::Value& list = file["Device"][0]["KeyList"];
+    ASSERT_GE(list.size(), 11u);
+    list.resize(2);
+    list[1]["Assignment"] = 0x100400;
+    ASSERT_TRUE(json.WriteJsonFile(path, file));
+    page->ApplyProfileToPage();
+    page->RefreshPage();
+    ASSERT_EQ(page->Profile().GetKeyList().size(), 2u);
+
+    EXPECT_EQ(buttons[1]->GetKeySetImageHidden(), 0u);
+    EXPECT_EQ(buttons[1]->GetToolTip(), page->AssignmentCaption(0x10, 0x04, 0x00));
+    for (size_t i = 2; i < buttons.size(); ++i) {
+        const devices::KeyAssignmentBytes d = devices::mouse::DefaultAssignment(i);
+        EXPECT_EQ(buttons[i]->GetKeySetImageHidden(), 1u) << i;
+        EXPECT_EQ(buttons[i]->GetToolTip(), page->AssignmentCaption(d.type, d.first, d.second))
+            << i;
+        auto* row = static_cast<ui::CContainerUI*>(
+            Find("device_setkeyinfo_row_" + std::to_string(i))->GetInterface("Container"));
+        EXPECT_EQ(row->GetItemAt(1)->GetText(), buttons[i]->GetToolTip()) << i;
+    }
+
+    // Sent to the mouse, the keys without an entry keep their bytes.
+    const auto before = model->KeyTable();
+    const devices::mouse::MouseApplyResults r = page->ApplyWholeProfile();
+    ASSERT_EQ(r.keys.value_or(0), 1);
+    auto want = before;
+    want[3 * 1 + 1] = 0x04;  // right button -> middle
+    EXPECT_EQ(model->KeyTable(), want);
+}
+
+TEST_F(MousePageTest, KeyCaptionsNameKeyboardKeysAndCombinations) {
+    // The language text of a key, as the page's probe label resolves it.
+    auto text = [&](const std::string& key) {
+        ui::CControlUI* probe = Find("text_test");
+        probe->SetText(key);
+        return probe->GetText();
+    };
+    struct Case {
+        uint32_t assignment;
+        std::string caption;
+    } cases[] = {
+        {0x200004, text("keyboard_key_A")},
+        {0x200204, text("keyboard_key_LShift") + "+" + text("keyboard_key_A")},
+        {0x201016, text("custem_save")},
+        {0x200000, text("close_text")},
+        {0xA01B00, text("keyboard_key_GM")},
+    };
+    auto keys = page->Profile().GetKeyList();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        keys[i + 1].SetAssignment(cases[i].assignment);
+    page->Profile().SetKeyList(keys);
+    page->RefreshPage();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(page->KeyButtons()[i + 1]->GetToolTip(), cases[i].caption) << i;
+}
+
+TEST_F(MousePageTest, ProfileLoadReadsItsLightConfiguration) {
+    // The companion file names the custom effect of "SelectItem" 0.
+    profiles::CJsonFile json;
+    Json::Value config(Json::objectValue);
+    Json::Value effect(Json::objectValue);
+    effect["LightName"] = "Aurora";
+    effect["Guid"] = "aurora";
+    config["LightInfo"][0].append(effect);
+    ASSERT_TRUE(json.WriteJsonFile(page->DeviceFolder() + "korva_light.config", config));
+    Json::Value steps(Json::objectValue);
+    for (int i = 0; i < 3; ++i) {
+        Json::Value st(Json::objectValue);
+        st["LEDREGMode"] = i;
+        st["Time"] = 500;
+        steps["LEDEffectList"].append(st);
+    }
+    ASSERT_TRUE(json.WriteJsonFile(page->DeviceFolder() + "aurora.light", steps));
+    profiles::LightInfo light = page->Profile().GetLightInfo();
+    light.selectItem = 0;
+    page->Profile().SetLightInfo(light);
+    ASSERT_TRUE(page->SaveProfile());
+
+    page->ApplyProfileToPage();
+    EXPECT_EQ(page->Profile().GetCustomEffectList().size(), 3u);
 }
 
 TEST_F(MousePageTest, SelectingAStageStoresAllSliderPositionsAndSendsOnce) {
@@ -532,11 +677,270 @@ TEST_F(MousePageTest, WholeProfileApplyAndFactoryProfileReachPageAndMouse) {
               SavedProfile()->GetDPIStages()[0].stageDPIX);
 }
 
+TEST_F(MousePageTest, ModesWithoutAMouseStepOnlyRepaint) {
+    // 9 and 11 are built-in indices without a preview step, 12 and above
+    // custom effects: the preview keeps what it shows.
+    constexpr uint32_t kShown = 0x80336699;
+    for (int mode : {9, 11, 12, 40}) {
+        SCOPED_TRACE(mode);
+        profiles::LightInfo light = page->Profile().GetLightInfo();
+        light.selectItem = uint8_t(mode);
+        light.speed = 4;
+        page->Profile().SetLightInfo(light);
+        ASSERT_TRUE(page->SaveProfile());
+        page->ApplyProfileToPage();
+        Pump(50);  // a step of the previous mode that was under way ends
+        for (size_t i = 0; i < page->LightCount(); ++i)
+            page->SetLightColor(i, kShown);
+        Pump(300);
+        for (size_t i = 0; i < page->LightCount(); ++i)
+            EXPECT_EQ(page->GetLightColor(i), kShown) << i;
+    }
+    // A mode with a step changes them again (static: the profile's colour).
+    profiles::LightInfo light = page->Profile().GetLightInfo();
+    light.selectItem = 3;
+    page->Profile().SetLightInfo(light);
+    ASSERT_TRUE(page->SaveProfile());
+    page->ApplyProfileToPage();
+    for (int i = 0; i < 100 && page->GetLightColor(0) == kShown; ++i)
+        Pump(10);
+    EXPECT_NE(page->GetLightColor(0), kShown);
+}
+
+TEST_F(MousePageTest, KeyAndLightButtonsAndTheLogoShowThePreview) {
+    page->StopLightThread();
+    page->SetLightControlStatus(0);  // the host does not control the lights
+    auto colour = [](size_t i) {
+        return uint32_t(0x10 + i) | uint32_t(0x20 + i) << 8 | uint32_t(0x30 + i) << 16 |
+               uint32_t(0x40 + i) << 24;  // red lowest, intensity highest
+    };
+    for (size_t i = 0; i < page->LightCount(); ++i)
+        page->SetLightColor(i, colour(i));
+    auto* hidden = page->LightButtons()[2];
+    hidden->SetLightPaint(0x000000, 7, true);
+    hidden->SetVisible(false);
+    page->RefreshLightButtons();
+
+    auto rgb = [&](size_t i) {
+        const uint32_t c = colour(i);
+        return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    };
+    for (size_t i = 0; i < page->LightButtons().size(); ++i) {
+        if (i == 2) continue;
+        EXPECT_EQ(page->LightButtons()[i]->GetLightColor(), rgb(i)) << i;
+        EXPECT_EQ(page->LightButtons()[i]->GetLightAlpha(), colour(i) >> 24) << i;
+    }
+    EXPECT_EQ(hidden->GetLightAlpha(), 7u) << "a hidden button is not painted";
+    for (size_t i = 0; i < page->KeyButtons().size(); ++i)
+        EXPECT_EQ(page->KeyButtons()[i]->GetLightColor(), rgb(i)) << i;
+    // The logo lies on light 14.
+    EXPECT_EQ(Find("logo")->GetBkColor(), (colour(14) >> 24) << 24 | rgb(14));
+}
+
+// A mouse that refused DeviceInfo while the page read it: no DPI can be shown
+// or typed until it gives it; then the first change reads it.
+class LateInfoPageTest : public MousePageTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        MouseSetup how;
+        how.fault =
+            sim::models::Fault{sim::models::FaultKind::Status, -1, devices::kCmdReadInfo, 0xFF};
+        Open(hid::kTypeMouse, how);
+    }
+};
+
+TEST_P(LateInfoPageTest, DpiWaitsForTheMousesRuleAndNeverStoresZeroSteps) {
+    const bool typedFirst = GetParam();
+    ASSERT_FALSE(page->Engine()->InfoValid());
+    const std::vector<profiles::DPIStage> stored = page->Profile().GetDPIStages();
+    ASSERT_GT(stored[1].stageDPIX, 0);
+    EXPECT_EQ(Find("DPI_edit_1")->GetText(), "");
+    EXPECT_EQ(As<ui::CSliderUI>("DPI_slider_1", "Slider")->GetValue(), stored[1].stageDPIX);
+
+    // Typed while the mouse still refuses: the stage keeps its steps and
+    // nothing is written.
+    Type("DPI_edit_1", "1600");
+    EXPECT_EQ(page->Profile().GetDPIStages()[1].stageDPIX, stored[1].stageDPIX);
+    EXPECT_EQ(SavedProfile()->GetDPIStages()[1].stageDPIX, stored[1].stageDPIX);
+    EXPECT_EQ(As<ui::CSliderUI>("DPI_slider_1", "Slider")->GetValue(), stored[1].stageDPIX);
+    EXPECT_EQ(Sent(devices::kCmdWriteMemory), 0u);
+
+    // The mouse answers now. Its first change, typed or slid, reads the rule.
+    model->ClearFault();
+    if (typedFirst) {
+        Type("DPI_edit_1", "1600");
+        EXPECT_EQ(page->Profile().GetDPIStages()[1].stageDPIX, 14);
+    } else {
+        Slide("DPI_slider_3", 30);
+        EXPECT_EQ(page->Profile().GetDPIStages()[1].stageDPIX, stored[1].stageDPIX);
+    }
+    EXPECT_TRUE(page->Engine()->InfoValid());
+    EXPECT_EQ(MousePage(), ExpectedPage());
+    const auto now = page->Profile().GetDPIStages();
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(MousePage()[size_t(14 + 9 * n + 2)], now[size_t(n)].stageDPIX) << n;
+        EXPECT_EQ(Find("DPI_edit_" + std::to_string(n))->GetText(),
+                  std::to_string(page->StepsToDpi(now[size_t(n)].stageDPIX)))
+            << n;
+    }
+    EXPECT_EQ(As<ui::CSliderUI>("DPI_slider_0", "Slider")->GetMaxValue(), 153);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstChange, LateInfoPageTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Typed" : "Slid"; });
+
+// A profile switch applied through the page: what the key table and the
+// macro memory of the mouse hold afterwards.
+struct ApplyCase {
+    const char* name;
+    int macroUnits;    // DeviceInfo byte 6; 0 keeps the simulator's
+    bool noGmDefault;  // the GM key carries another assignment
+    std::vector<int> macroEvents;
+    std::vector<std::pair<size_t, uint32_t>> assign;                        // position, assignment
+    int macros;                                                             // UploadMacros' result
+    std::vector<std::pair<size_t, devices::KeyAssignmentBytes>> positions;  // on the mouse after
+    std::vector<int> uploaded;  // event counts in upload order; empty: memory untouched
+};
+
+const ApplyCase kApplyCases[] = {
+    {"KeyWithoutItsDefaultIsNeverWritten",
+     0,
+     true,
+     {},
+     {{8, 0x100100}},
+     0,
+     {{8, {0x21, 0x1B, 0x00}}},
+     {}},
+    {"MacroBeyondTheListIsWrittenAsTheDefault",
+     0,
+     false,
+     {3},
+     {{3, 0x700500}},
+     0,
+     {{3, {0x10, 0x10, 0x00}}},
+     {}},
+    {"SharedMacroIsUploadedOnceWhereTheLowerKeyPutsIt",
+     0,
+     false,
+     {3, 4, 5},
+     {{4, 0x700200}, {1, 0x710000}, {9, 0x700200}},
+     0,
+     {{1, {0x71, 0, 0}}, {4, {0x70, 1, 0}}, {9, {0x70, 1, 0}}},
+     {3, 5}},
+    {"MacrosBeyondTheMemoryReturnTheExcessAndSendNothing",
+     2,
+     false,
+     {200, 300},
+     {{3, 0x700000}, {4, 0x700100}},
+     (16 + 6 * 2 + 4 * 500 - 256) / 4 + 1,
+     {{3, {0x10, 0x10, 0x00}}, {4, {0x10, 0x08, 0x00}}},
+     {}},
+};
+
+class ApplyPageTest : public MousePageTest, public ::testing::WithParamInterface<ApplyCase> {
+  protected:
+    void SetUp() override {
+        const ApplyCase& c = GetParam();
+        MouseSetup how;
+        how.facts = [&c](sim::models::FirmwareFacts& f) {
+            if (c.macroUnits) f.info[6] = uint8_t(c.macroUnits);
+            if (c.noGmDefault) f.keyTable[3 * kDeviceKeyOf[8]] = 0x21;
+        };
+        Open(hid::kTypeMouse, how);
+    }
+    void WriteMacros(const std::vector<int>& eventCounts) {
+        WriteMacroFiles(page->DeviceFolder(), eventCounts);
+    }
+    devices::KeyAssignmentBytes OnMouse(size_t position) {
+        devices::KeyAssignmentBytes k;
+        EXPECT_TRUE(
+            devices::KeyAssignmentBytes::FromTable(model->KeyTable(), kDeviceKeyOf[position], k));
+        return k;
+    }
+};
+
+TEST_P(ApplyPageTest, KeysAndMacrosReachTheMouse) {
+    const ApplyCase& c = GetParam();
+    WriteMacros(c.macroEvents);
+    // The profile file as a profile switch finds it.
+    auto saved = SavedProfile();
+    auto keys = saved->GetKeyList();
+    for (const auto& [pos, a] : c.assign)
+        keys[pos].SetAssignment(a);
+    saved->SetKeyList(keys);
+    ASSERT_TRUE(saved->Save());
+    const auto macroMemory = model->MacroMemory();
+    model->ClearHostReports();
+
+    const devices::mouse::MouseApplyResults r = page->ApplyWholeProfile();
+    EXPECT_EQ(r.settings, 1);
+    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(r.macros, c.macros);
+    EXPECT_EQ(r.keys.has_value(), c.macros == 0);
+    if (r.keys) {
+        EXPECT_EQ(*r.keys, 1);
+    }
+    if (c.macros != 0) {
+        EXPECT_EQ(Sent(devices::kCmdWriteMacros), 0u);
+        EXPECT_EQ(Sent(devices::kCmdWriteKeyTable), 0u);
+    }
+    if (c.noGmDefault) {
+        EXPECT_EQ(page->Engine()->Map()[8], devices::mouse::kNoDeviceKey);
+    }
+    for (const auto& [pos, bytes] : c.positions)
+        EXPECT_EQ(OnMouse(pos), bytes) << "position " << pos;
+
+    const auto mem = model->MacroMemory();
+    if (c.uploaded.empty()) {
+        EXPECT_EQ(mem, macroMemory);
+        return;
+    }
+    ASSERT_GE(mem.size(), 16 + 2 * c.uploaded.size());
+    EXPECT_EQ(mem[4], c.uploaded.size());
+    for (size_t m = 0; m < c.uploaded.size(); ++m) {
+        const size_t at = mem[16 + 2 * m] | mem[17 + 2 * m] << 8;
+        ASSERT_LT(at, mem.size());
+        EXPECT_EQ(mem[at], c.uploaded[m]) << "macro " << m;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyPageTest, ::testing::ValuesIn(kApplyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MousePageTest, ModeCodesTheListDoesNotKnow) {
+    // Read from the mouse: a code the mode list lacks stays the mode index.
+    for (uint8_t code : {0x77, 0xFE}) {
+        model->SetSettingsByte(1, code);
+        page->ReloadSettings();
+        EXPECT_EQ(page->Profile().GetLightInfo().selectItem, code);
+        EXPECT_EQ(SavedProfile()->GetLightInfo().selectItem, code);
+    }
+    // Sent to the mouse: an index of 12 or more sends the first mode's code.
+    const int first = page->Engine()->Lists().ModeCode(0);
+    ASSERT_GE(first, 0);
+    for (int index : {12, 0x77, 255}) {
+        SCOPED_TRACE(index);
+        model->SetSettingsByte(1, uint8_t(first + 1));
+        auto saved = SavedProfile();
+        profiles::LightInfo light = saved->GetLightInfo();
+        light.selectItem = uint8_t(index);
+        saved->SetLightInfo(light);
+        ASSERT_TRUE(saved->Save());
+        EXPECT_EQ(page->ApplyWholeProfile().settings, 1);
+        EXPECT_EQ(MousePage()[1], first);
+        EXPECT_EQ(MousePage(), ExpectedPage());
+    }
+}
+
 // Through the receiver: changes reach the mouse while it answers; with the
 // mouse off the profile keeps the change and nothing but link checks is sent.
 class ReceiverPageTest : public MousePageTest {
   protected:
-    void SetUp() override { Open(hid::kTypeMouse, "mouse-receiver"); }
+    void SetUp() override {
+        MouseSetup how;
+        how.product = "mouse-receiver";
+        Open(hid::kTypeMouse, how);
+    }
 };
 
 TEST_F(ReceiverPageTest, ChangesFollowTheLink) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/macro/KeyTable.h"
 #include "editors/CustomControls.h"
 #include "hid/Catalog.h"
 #include "tests/ui/UiTestSupport.h"
@@ -323,7 +324,8 @@ TEST_F(DeviceSkins, EveryPictureTheSkinsOrTheCodeNameExists) {
         EXPECT_TRUE(PictureLoads(p)) << p;
 }
 
-// Language keys of the skins' texts exist in both language files.
+// Language keys of the skins' texts and of the key names exist in both
+// language files.
 void CollectTextKeys(const ui::XmlNode& node, std::set<std::string>& out) {
     const std::string* res = node.Attr("restext");
     const std::string* text = node.Attr("text");
@@ -343,6 +345,10 @@ TEST_F(DeviceSkins, TranslatedTextsHaveBothLanguages) {
         CollectTextKeys(root, keys);
     }
     ASSERT_GE(keys.size(), 10u);
+    // The key names the captions and the key editor show.
+    for (const devices::macro::KeyTableRow& row : devices::macro::KeyTable())
+        keys.insert(row.name);
+    keys.insert("keyboard_key_COLOR");
     for (const char* lan : {"lan_en.xml", "lan_cn.xml"}) {
         ui::XmlNode root;
         ASSERT_TRUE(ui::ParseXmlFile(SkinFolder() + lan, root)) << lan;
