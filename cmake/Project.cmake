@@ -1,6 +1,11 @@
 # Shared build settings and helpers for every subsystem.
 
 set(BROM_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports overlapping copies inside std::string concatenation that
+  # cannot happen (its -Wrestrict false positive on inlined char_traits).
+  list(APPEND BROM_WARNINGS -Wno-restrict)
+endif()
 
 if(BROM_FUZZ)
   # Every library a fuzzer links needs the coverage and sanitizer

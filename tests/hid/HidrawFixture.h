@@ -120,7 +120,7 @@ class HidrawFixture {
   private:
     static std::string Hex2(unsigned v) {
         char t[8];
-        std::snprintf(t, sizeof t, "%02x", v);
+        std::snprintf(t, sizeof t, "%02x", v & 0xFFu);
         return t;
     }
     static void WriteText(const std::string& path, const std::string& text) {
