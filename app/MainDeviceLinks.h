@@ -37,14 +37,16 @@ class CMainDeviceLinks : public devices::events::ILinkUi, public hid::scan::ISca
     void OnSwitchedToReceiver(devices::events::CDeviceCore& core) override {
         const int index = ItemOf(core);
         if (index >= 0) wnd_.DeviceItem(index)->StartLinkMonitor(pages::kLinkMonitorMs);
-        CloseSettingsWindow();
     }
     void OnSwitchedToCable(devices::events::CDeviceCore& core) override {
         const int index = ItemOf(core);
         if (index < 0) return;
         wnd_.DeviceItem(index)->StartConnectTimer();
         wnd_.SendMessage(kMsgDeviceItem, ui::WPARAM(index), 1);
-        CloseSettingsWindow();
+    }
+    void CloseSettingsWindow() override {
+        ui::CWindowWnd* settings = wnd_.ChildWindowAt(kChildSettings);
+        if (settings && settings->IsWindow()) settings->Close(0);
     }
     bool HasSelectorItem(const devices::events::CDeviceCore& core) const override {
         return ItemOf(core) >= 0;
@@ -70,11 +72,6 @@ class CMainDeviceLinks : public devices::events::ILinkUi, public hid::scan::ISca
             if (wnd_.DeviceItem(i)->IsOwnVisible()) return true;
         return false;
     }
-    void CloseSettingsWindow() {
-        ui::CWindowWnd* settings = wnd_.ChildWindowAt(kChildSettings);
-        if (settings && settings->IsWindow()) settings->Close(0);
-    }
-
     CMainWnd& wnd_;
 };
 

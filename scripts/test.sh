@@ -42,7 +42,12 @@ cmake --build build/asan -j "$JOBS"
 step "ThreadSanitizer run of the threaded tests"
 configure build/tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DBROM_SANITIZE=thread -DBROM_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$JOBS" --target brom_threaded_tests
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -L threads -j "$JOBS")
+# Qt, D-Bus and GLib are not built with the sanitizer: the memory calls they
+# make are ignored (their locks still count); tests/tsan-qt.supp holds the few
+# remaining lines, each with its reason.
+TSAN_OPTS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
+(cd build/tsan && TSAN_OPTIONS=$TSAN_OPTS:suppressions=$ROOT/tests/tsan-qt.supp \
+  ctest --output-on-failure -L threads -j "$JOBS")
 
 step "Fuzz targets, ${FUZZ_SECONDS}s each"
 configure build/fuzz "${CLANG[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROM_FUZZ=ON -DBROM_BUILD_TESTS=OFF -DBROM_BUILD_BENCH=OFF -DBROM_BUILD_GUI=OFF

@@ -30,10 +30,24 @@ CallGate& ShutdownGate() {
     return gate;
 }
 
+// Queued calls pass through Qt's event queue, whose lock lives inside Qt. A
+// release when a call is queued and an acquire before it runs state the
+// hand-over in our own code too, so that what the sending thread wrote
+// before queueing is ordered before the call for every checker, including
+// race detectors that cannot look inside Qt.
+std::atomic<uint64_t> g_handOvers{0};
+
 bool PostToApp(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
-    return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    g_handOvers.fetch_add(1, std::memory_order_release);
+    return QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn)] {
+            (void)g_handOvers.load(std::memory_order_acquire);
+            fn();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace

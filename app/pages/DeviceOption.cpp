@@ -109,8 +109,10 @@ void CMpDevicePowerUI::SetPowerInfo(const uint8_t* bytes, size_t length) {
     if (typeCode_ != hid::kTypeMousePad) return;
     if (ui::CControlUI* phone = Part("device_phone_type")) {
         const PhoneRow& row = kPhones[info[5] >= 1 && info[5] <= 3 ? info[5] : 0];
+        // The text is a language key ("restext" in the skin): the label shows
+        // the phone's name in the current language beside its picture.
         phone->SetVisible(true);
-        phone->SetToolTip(row.text);
+        phone->SetText(row.text);
         phone->SetBkImage(row.image);
     }
 }

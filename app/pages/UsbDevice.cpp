@@ -1,6 +1,7 @@
 #include "app/pages/UsbDevice.h"
 
 #include <charconv>
+#include <functional>
 
 #include "app/AppMessages.h"
 #include "app/pages/DeviceOption.h"
@@ -161,8 +162,7 @@ void CTervanicUSBDevice::EndGameLight() {
 }
 
 void CTervanicUSBDevice::OnUiThread(std::function<void()> fn) {
-    ui::LifeWatch watch = Life();
-    ui::RunOnUiThread([watch, fn = std::move(fn)] {
+    ui::RunOnUiThread([watch = Life(), fn = std::move(fn)] {
         if (!watch.expired()) fn();
     });
 }
@@ -211,8 +211,10 @@ void CTervanicKeyboardDevice::ReadDevice() {
     StartLightThread();
 }
 
+// Only a keyboard that is open and reached through its receiver can have its
+// radio link down; on the cable or closed there is no receiver link to be up.
 bool CTervanicKeyboardDevice::IsReceiverLinkUp() {
-    return Command().IsLinkUp();
+    return IsOpen() && OnReceiver() && Command().IsLinkUp();
 }
 
 CTervanicMousePadDevice::~CTervanicMousePadDevice() {

@@ -169,6 +169,8 @@ class CTervanicZE6533Device : public CTervanicUSBDevice {
     ~CTervanicZE6533Device() override;
     std::string_view GetClass() const override { return "TervanicZE6533Device"; }
     void ReadDevice() override;
+    // The same status command as the pad: read without a link check.
+    void RefreshPowerStatus() override { ReadPowerStatus(false); }
 };
 
 // Registers the selector item, power item and the device classes that skins

@@ -195,8 +195,13 @@ void CDeviceLinks::SwitchLink(size_t slot) {
         std::lock_guard lock(channel.IoLock());
         channel.SetOpen(false);
         toCable = channel.OnReceiver();
-        hid::CHidDevice& iface = toCable ? channel.CableInterface() : channel.ReceiverInterface();
-        if (!iface.Open(toCable ? s.path : partner.path, true, true, true, false)) return;
+        hid::CHidDevice& to = toCable ? channel.CableInterface() : channel.ReceiverInterface();
+        hid::CHidDevice& from = toCable ? channel.ReceiverInterface() : channel.CableInterface();
+        const bool opened = to.Open(toCable ? s.path : partner.path, true, true, true, false);
+        // Nothing talks through the interface left behind any more: its path
+        // is gone (the cable was pulled) or the other link serves the device.
+        from.Close();
+        if (!opened) return;
         channel.SetLinkType(toCable ? 1 : 2);
         channel.SetOpen(true);
     }
@@ -226,10 +231,14 @@ void CDeviceLinks::SwitchedToReceiver(CDeviceCore& device) {
     device.Command().BeginWrite();
     ui_.OnSwitchedToReceiver(device);
     device.ReadDevice();
+    ui_.CloseSettingsWindow();
 }
 
 void CDeviceLinks::SwitchedToCable(CDeviceCore& device) {
-    if (ui_.HasSelectorItem(device)) ui_.OnSwitchedToCable(device);
+    if (ui_.HasSelectorItem(device)) {
+        ui_.OnSwitchedToCable(device);
+        ui_.CloseSettingsWindow();
+    }
     if (device.ShowsPower()) device.RefreshPowerStatus();
 }
 

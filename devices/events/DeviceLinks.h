@@ -31,13 +31,15 @@ class ILinkUi {
     virtual void OnConnected(CDeviceCore& device, LinkType link, bool channelOpen) = 0;
     // The device left: hide its item (HideLostDevice).
     virtual void OnLost(CDeviceCore& device) = 0;
-    // After a switch to the receiver: set the item's receiver check timer to
-    // 2000 ms and close the settings window if it is open.
+    // After a switch to the receiver, before the device reads itself: set
+    // the item's receiver check timer to 2000 ms.
     virtual void OnSwitchedToReceiver(CDeviceCore& device) = 0;
-    // After a switch to the cable: start the connection timer, show the
-    // item if hidden (message 0x0D03 with the kind and 1), close the
-    // settings window if it is open.
+    // After a switch to the cable: start the connection timer and show the
+    // item if hidden (message 0x0D03 with the kind and 1).
     virtual void OnSwitchedToCable(CDeviceCore& device) = 0;
+    // Closes the settings window if it is open; a switch does this once the
+    // item's steps (and, to the receiver, the device's read) are done.
+    virtual void CloseSettingsWindow() = 0;
     // Whether the device has a selector item (every registered one has).
     virtual bool HasSelectorItem(const CDeviceCore& device) const {
         (void)device;
@@ -69,7 +71,8 @@ class CDeviceLinks {
     void DisconnectMousePad(size_t slot);
     void DisconnectHeadset(size_t slot);
     // The device is present on both paths and the cable path (slot) changed:
-    // move the command channel to the other path.
+    // move the command channel to the other path. The interface it leaves is
+    // closed; the channel stays closed when the other one does not open.
     void SwitchLink(size_t slot);
     void ConnectEventChannel(size_t slot, hid::DeviceTypeCode typeCode);
     void DisconnectEventChannel(size_t slot, hid::DeviceTypeCode typeCode);

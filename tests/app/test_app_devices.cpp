@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include "tests/app/ShellEnvironment.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include "app/pages/DeviceOption.h"
 #include "app/pages/MouseDevice.h"
 #include "app/pages/UsbDevice.h"
+#include "devices/events/DeviceThread.h"
 #include "devices/events/LightSync.h"
 #include "hid/HidBus.h"
 #include "hid/scan/InterfaceSlots.h"
@@ -27,6 +30,7 @@
 #include "ui/Containers.h"
 #include "ui/Controls.h"
 #include "ui/PaintManager.h"
+#include "ui/Resources.h"
 
 namespace {
 
@@ -85,9 +89,26 @@ class DeviceWindowTest : public ::testing::Test {
     app::pages::CTervanicUSBDevice* Device(int i) { return Item(i)->Device(); }
     bool Visible(int i) { return Item(i)->IsOwnVisible(); }
     int ClaimedSlots() { return int(wnd->ScanSlots().Claimed().size()); }
+    // The slot of the command or event interface of a type code.
+    hid::InterfaceSlot SlotOf(hid::DeviceTypeCode typeCode, uint16_t channel) {
+        const hid::scan::CInterfaceSlots& list = wnd->ScanSlots();
+        for (size_t i = 0; i < list.Count(); ++i)
+            if (const hid::InterfaceSlot s = list.Slot(i);
+                s.typeCode == typeCode && s.channel == channel)
+                return s;
+        return {};
+    }
     std::vector<std::string> Trace() {
         std::lock_guard<std::mutex> lock(traceMutex);
         return trace;
+    }
+    bool Traced(const std::string& line) {
+        const std::vector<std::string> lines = Trace();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    void ClearTrace() {
+        std::lock_guard<std::mutex> lock(traceMutex);
+        trace.clear();
     }
     int PageCount() {
         auto* tabs = dynamic_cast<ui::CContainerUI*>(wnd->FindControl("device_switch"));
@@ -129,13 +150,18 @@ TEST_F(DeviceWindowTest, ArrivalsAtStartComeBeforeTheInstanceMessage) {
     Plug("mouse");
     Plug("keyboard");
     OpenWindow();
-    ASSERT_TRUE(PumpUntil([&] { return Visible(kMouseItem) && Visible(kKeyboardItem); }));
-    const std::vector<std::string> lines = Trace();
+    std::vector<std::string> lines;
     auto indexOf = [&](const std::string& text) {
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i].find(text) != std::string::npos) return int(i);
         return -1;
     };
+    // The instance message is posted after the first pass: it may still be
+    // queued when the items are already shown.
+    ASSERT_TRUE(PumpUntil([&] {
+        lines = Trace();
+        return Visible(kMouseItem) && Visible(kKeyboardItem) && indexOf("软件标示 ") >= 0;
+    }));
     const int instance = indexOf("软件标示 ");
     ASSERT_GE(instance, 0);
     EXPECT_GE(indexOf("添加一个鼠标设备"), 0);
@@ -151,7 +177,14 @@ TEST_F(DeviceWindowTest, ReceiverWithTheMouseOffShowsTheItemOnceTheMouseAnswers)
     std::shared_ptr<sim::models::FirmwareModel> rx;
     Plug("mouse-receiver", &rx, false);
     ASSERT_TRUE(PumpUntil([&] { return Device(kMouseItem)->IsOpen(); }));
+    // The receiver's command slot is claimed with its path, and the mouse's
+    // channel is open on the receiver link although the mouse does not answer.
+    const hid::InterfaceSlot slot = SlotOf(hid::kTypeMouseReceiver, hid::kChannelCommand);
+    EXPECT_EQ(slot.claimed, 1);
+    EXPECT_FALSE(slot.path.empty());
     EXPECT_TRUE(Device(kMouseItem)->OnReceiver());
+    EXPECT_TRUE(Device(kMouseItem)->Command().ReceiverInterface().IsOpen());
+    EXPECT_FALSE(Device(kMouseItem)->Command().IsLinkUp());
     // The connection timer asks and finds no link.
     ASSERT_TRUE(PumpUntil([&] { return Item(kMouseItem)->LinkRetryCount() > 0; }));
     EXPECT_FALSE(Visible(kMouseItem));
@@ -234,18 +267,49 @@ TEST_F(DeviceWindowTest, UnpluggingTheSelectedDeviceSelectsTheNextVisibleOne) {
     EXPECT_EQ(PageCount(), 3);
 }
 
-TEST_F(DeviceWindowTest, ProfileSwitchFromTheMouseReachesItsPage) {
+TEST_F(DeviceWindowTest, ProfileSwitchFromTheMouseChangesItsProfileAndRefreshesThePage) {
     OpenWindow();
     std::shared_ptr<sim::models::FirmwareModel> mouse;
     Plug("mouse", &mouse);
-    ASSERT_TRUE(PumpUntil([&] {
-        return Visible(kMouseItem) && Device(kMouseItem)->Events().IsReaderRunning(hid::kTypeMouse);
-    }));
-    Pump(100);
-    mouse->RaiseEvent(0x1003);
     auto* m = dynamic_cast<app::pages::CTervanicMouseDevice*>(Device(kMouseItem));
     ASSERT_NE(m, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return m->Engine() && m->Engine()->CurrentProfile() == 3; }));
+    // Connected, read by its connection timer, and its reader listening.
+    ASSERT_TRUE(PumpUntil([&] {
+        return Visible(kMouseItem) && m->Engine() && m->Engine()->SettingsValid() &&
+               m->Events().IsReaderRunning(hid::kTypeMouse);
+    }));
+    ui::CControlUI* edit = ui::CPaintManagerUI::FindSubControlByName(m, "DPI_edit_0");
+    ASSERT_NE(edit, nullptr);
+    const std::string shown = edit->GetText();
+    ASSERT_FALSE(shown.empty());
+    // The page no longer shows its profile; nothing but a refresh mends it.
+    edit->SetText("1");
+    Pump(200);
+    ASSERT_EQ(edit->GetText(), "1");
+    // The mouse switches to its profile 3 and reports it (input value 0x1003).
+    mouse->RaiseProfileSwitch(3);
+    EXPECT_TRUE(PumpUntil([&] { return m->Engine()->CurrentProfile() == 3; }));
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == shown; }));
+}
+
+TEST_F(DeviceWindowTest, UnpluggingEndsAnEventReaderWaitingInItsReadAtOnce) {
+    OpenWindow();
+    const int keyboard = Plug("keyboard");
+    app::pages::CTervanicUSBDevice* kb = Device(kKeyboardItem);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Visible(kKeyboardItem) && kb->Events().IsReaderRunning(hid::kTypeKeyboard);
+    }));
+    Pump(100);  // the reader now waits in a read without time-out
+    ClearTrace();
+    // The scan's presence test fails, the window closes the event interface.
+    bus->Remove(keyboard);
+    ASSERT_TRUE(PumpUntil([&] { return !kb->Events().IsReaderRunning(hid::kTypeKeyboard); }));
+    EXPECT_FALSE(kb->Events().IsInterfaceOpen(hid::kTypeKeyboard));
+    EXPECT_FALSE(Visible(kKeyboardItem));
+    // Woken by the close, the reader ended within its stop wait.
+    EXPECT_TRUE(Traced("MS 设备同步线程设定退出"));
+    EXPECT_TRUE(Traced(devices::events::kThreadEndedTrace));
+    EXPECT_FALSE(Traced(devices::events::kThreadTimeoutTrace));
 }
 
 TEST_F(DeviceWindowTest, UnpluggingOneOfTwoSynchronisedDevicesEndsSynchronisedLighting) {
@@ -295,19 +359,95 @@ TEST_F(DeviceWindowTest, PadPowerItemShowsBatteryChargeAndPhone) {
     EXPECT_EQ(part("device_power_status")->GetBkImage(), "file='power/powering.png'");
     EXPECT_FALSE(part("device_wuxian_logo")->IsOwnVisible());  // by cable
     EXPECT_TRUE(part("device_phone_type")->IsOwnVisible());
-    EXPECT_EQ(part("device_phone_type")->GetBkImage(), "file='power/Phone_type_samsung.png'");
     // The pad reports no battery of its own: its battery area stays hidden.
     EXPECT_FALSE(part("device_power_Layout")->IsOwnVisible());
+
+    // The phone on the pad (status byte 5) picks the label's text and picture.
+    struct Phone {
+        uint8_t code;
+        const char* key;
+    };
+    const Phone phones[] = {{2, "Phone_type_samsung"},
+                            {1, "Phone_type_iphone"},
+                            {3, "Phone_type_other"},
+                            {0, "Phone_type_no_device"},
+                            {9, "Phone_type_no_device"}};
+    ui::CControlUI* phone = part("device_phone_type");
+    for (const Phone& p : phones) {
+        SCOPED_TRACE(p.key);
+        pad->SetStatusBlock({57, 1, 0, 0, 0, p.code});
+        Device(2)->RefreshPowerStatus();
+        EXPECT_EQ(phone->GetTextKey(), p.key);
+        EXPECT_EQ(phone->GetText(), ui::CResourceManager::Instance().GetText(p.key));
+        EXPECT_EQ(phone->GetBkImage(), std::string("file='power/") + p.key + ".png'");
+    }
+    EXPECT_NE(ui::CResourceManager::Instance().GetText("Phone_type_samsung"),
+              ui::CResourceManager::Instance().GetText("Phone_type_no_device"));
 }
 
-TEST_F(DeviceWindowTest, HeadsetItemUsesTheHeadsetIcons) {
+TEST_F(DeviceWindowTest, HeadsetItemUsesTheHeadsetIconsAndReadsItsStatus) {
     OpenWindow();
-    Plug("headset");
+    std::shared_ptr<sim::models::FirmwareModel> headset;
+    Plug("headset", &headset);
+    headset->SetStatusBlock({42, 2, 0, 0, 0, 0});
     ASSERT_TRUE(PumpUntil([&] { return wnd->DeviceItemCount() == 3 && Visible(2); }));
     EXPECT_EQ(Item(2)->Icons().normal, "common/device_ico/hd_device_normal.png");
     EXPECT_EQ(Item(2)->Icons().synchroSelected, "common/device_ico/hd_device_synchro_selected.png");
     EXPECT_EQ(Device(2)->Kind(), hid::kKindHeadset);
     EXPECT_EQ(wnd->CurrentItemIndex(), 2);
+    // Its power status is read like the pad's, by the item's power timer.
+    ui::CControlUI* value =
+        ui::CPaintManagerUI::FindSubControlByName(Device(2)->PowerItem(), "device_power_value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return value->GetText() == "42%"; }));
+}
+
+// Timer 1007 watches the receiver link of a visible device: a link that drops
+// hides the item, a link that comes back shows it again, while the channel
+// stays open on the receiver all along.
+TEST_F(DeviceWindowTest, ReceiverLinkWatchHidesAndShowsTheItem) {
+    struct Case {
+        const char* product;
+        int item;
+        hid::DeviceTypeCode receiverType;
+    };
+    const Case cases[] = {{"mouse-receiver", kMouseItem, hid::kTypeMouseReceiver},
+                          {"keyboard-receiver", kKeyboardItem, hid::kTypeKeyboardReceiver}};
+    OpenWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        std::shared_ptr<sim::models::FirmwareModel> rx;
+        const int id = Plug(c.product, &rx);
+        ASSERT_TRUE(PumpUntil([&] { return Visible(c.item); }));
+        ASSERT_TRUE(Device(c.item)->OnReceiver());
+        ClearTrace();
+        rx->SetLinkUp(false);
+        // The first check comes 2 s after the connection, then every 3 s.
+        ASSERT_TRUE(PumpUntil([&] { return !Visible(c.item); }, 8s));
+        EXPECT_TRUE(Traced("2.4gcesvdfherhue"));
+        EXPECT_TRUE(Device(c.item)->IsOpen());
+        EXPECT_TRUE(Device(c.item)->OnReceiver());
+        EXPECT_EQ(SlotOf(c.receiverType, hid::kChannelCommand).claimed, 1);
+        EXPECT_TRUE(wnd->FindControl("No_device_Link")->IsVisible());
+        rx->SetLinkUp(true);
+        ASSERT_TRUE(PumpUntil([&] { return Visible(c.item); }, 8s));
+        EXPECT_TRUE(Traced("2.4gcesvdfherhue  12312423 123342341"));
+        EXPECT_EQ(wnd->CurrentItemIndex(), c.item);
+        bus->Remove(id);
+        ASSERT_TRUE(PumpUntil([&] { return !Device(c.item)->IsOpen(); }));
+    }
+}
+
+// Only a keyboard that is open and on its receiver has a receiver link that
+// can be up.
+TEST_F(DeviceWindowTest, KeyboardReceiverLinkIsDownWhenClosedOrOnTheCable) {
+    OpenWindow();
+    app::pages::CTervanicUSBDevice* kb = Device(kKeyboardItem);
+    EXPECT_FALSE(kb->IsReceiverLinkUp());  // closed
+    Plug("keyboard");
+    ASSERT_TRUE(PumpUntil([&] { return kb->IsOpen(); }));
+    EXPECT_FALSE(kb->OnReceiver());
+    EXPECT_FALSE(kb->IsReceiverLinkUp());
 }
 
 }  // namespace

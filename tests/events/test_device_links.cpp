@@ -48,8 +48,12 @@ class TestDevice : public CDeviceCore {
         devices::StatusBlock status;
         if (Command().ReadStatus(status) == 1) ++powerReads;
     }
-    void ReadDevice() override { ++reads; }
+    void ReadDevice() override {
+        ++reads;
+        if (record) record("read");
+    }
 
+    std::function<void(const char*)> record;  // the UI's call log
     std::atomic<int> profile{-1};
     std::atomic<int> reloadMs{0};
     std::atomic<int> powerReads{0};
@@ -65,6 +69,7 @@ class TestUi : public ILinkUi {
         std::lock_guard lock(mutex_);
         devices_.push_back(
             std::make_unique<TestDevice>(hid::KindOfRow(row), hid::InterfaceTable()[row]));
+        devices_.back()->record = [this](const char* what) { Record(what); };
         registry_.Add(devices_.back().get());
         return devices_.back().get();
     }
@@ -85,6 +90,7 @@ class TestUi : public ILinkUi {
         Record("to-cable");
         Show(&d, true);
     }
+    void CloseSettingsWindow() override { Record("close-settings"); }
     size_t Visible() {
         std::lock_guard lock(mutex_);
         return visible_.size();
@@ -204,16 +210,29 @@ TEST_F(LinkRig, CableOverReceiverSwitchesAndUnplugMovesBack) {
     EXPECT_TRUE(mouse->Command().IsOpen());
     EXPECT_EQ(ui.Visible(), 1u);
     EXPECT_EQ(registry.Snapshot().mice.size(), 1u);  // no second page
+    // The receiver it left is closed; the settings window closes after the
+    // item was shown.
+    EXPECT_TRUE(mouse->Command().CableInterface().IsOpen());
+    EXPECT_FALSE(mouse->Command().ReceiverInterface().IsOpen());
+    auto calls = ui.Calls();
+    const std::vector<std::string> toCable = {"to-cable", "close-settings"};
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), toCable);
+
     const int powerBefore = mouse->powerReads.load();
     bus->Remove(cable);
     scan.Wake();
     ASSERT_TRUE(WaitUntil([&] { return !Claimed(4) && mouse->Command().OnReceiver(); }));
     EXPECT_TRUE(mouse->Command().IsOpen());
+    EXPECT_TRUE(mouse->Command().ReceiverInterface().IsOpen());
+    EXPECT_FALSE(mouse->Command().CableInterface().IsOpen());
     EXPECT_GT(mouse->powerReads.load(), powerBefore);  // link polled, status read on the receiver
-    EXPECT_GE(mouse->reads.load(), 1);
-    const auto calls = ui.Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "to-cable"), calls.end());
-    EXPECT_EQ(calls.back(), "to-receiver");
+    // The check timer is set, then the device reads itself, and only then
+    // does the settings window close.
+    calls = ui.Calls();
+    const std::vector<std::string> toReceiver = {"to-receiver", "read", "close-settings"};
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()), toReceiver);
 }
 
 TEST_F(LinkRig, UnpluggingTheReceiverLeavesTheCableAlone) {
