@@ -33,11 +33,6 @@ constexpr int kBuiltInModes = 12;
 constexpr int kModeWave = 0;
 constexpr int kModeFlow = 5;
 constexpr int kModeReactive = 6;
-// Mode indices a profile can select ("SelectItem" is a byte). The mouse
-// previews no custom effect: every index without a step of its own only
-// repaints what the preview shows.
-constexpr int kModeIndices = 256;
-constexpr std::array<uint8_t, 5> kRepaintOnlyThresholds = {255, 255, 255, 255, 255};
 // The light under the logo (the last of the wave's groups).
 constexpr size_t kLogoLight = 14;
 
@@ -47,11 +42,6 @@ std::string Numbered(const char* prefix, int n) {
 
 bool IsMouseOwnMode(int mode) {
     return mode == kModeWave || mode == kModeFlow || mode == kModeReactive;
-}
-
-bool IsBaseMode(int mode) {
-    const auto rows = devices::events::BasePreviewModes();
-    return std::any_of(rows.begin(), rows.end(), [mode](const auto& r) { return r.mode == mode; });
 }
 
 uint32_t Rgb(const devices::Rgba& c) {
@@ -513,26 +503,22 @@ void CTervanicMouseDevice::RefreshLogoTip() {
 // ---- lighting preview ----------------------------------------------------------------
 
 std::span<const devices::events::LightModeRow> CTervanicMouseDevice::LightModes() const {
-    // The mouse's own modes: their rows carry the thresholds, the steps run
-    // in RunKindStep. Every other index has a row too, so that no index
-    // falls through to a custom effect sequence: RunKindStep claims those
-    // and does nothing (the buttons are only repainted).
+    // The shared previews and the mouse's own modes, whose rows carry the
+    // thresholds while their steps run in RunKindStep. Any other index (a
+    // custom effect the mouse cannot play) only repaints what is shown.
     static const std::vector<devices::events::LightModeRow> rows = [] {
         std::vector<devices::events::LightModeRow> r(devices::events::BasePreviewModes().begin(),
                                                      devices::events::BasePreviewModes().end());
         r.push_back({kModeWave, {8, 6, 4, 2, 1}, &devices::LightPreview::PreviewOff});
         r.push_back({kModeFlow, {16, 12, 8, 4, 2}, &devices::LightPreview::PreviewOff});
         r.push_back({kModeReactive, {8, 6, 4, 2, 1}, &devices::LightPreview::PreviewOff});
-        for (int mode = 0; mode < kModeIndices; ++mode)
-            if (!IsMouseOwnMode(mode) && !IsBaseMode(mode))
-                r.push_back({mode, kRepaintOnlyThresholds, &devices::LightPreview::PreviewOff});
         return r;
     }();
     return rows;
 }
 
 bool CTervanicMouseDevice::RunKindStep(const devices::LightState& state, devices::LightPreview& p) {
-    if (!IsMouseOwnMode(state.mode)) return !IsBaseMode(state.mode);  // repaint only
+    if (!IsMouseOwnMode(state.mode)) return false;
     if (state.mode != previewMode_) {
         previewMode_ = state.mode;
         mousePreview_.Reset();

@@ -113,6 +113,7 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     void ProfileSwitched(int profile, int dpiStage) override;
     std::span<const devices::events::LightModeRow> LightModes() const override;
     bool RunKindStep(const devices::LightState& state, devices::LightPreview& p) override;
+    bool RunsEffectSequence() const override { return false; }
 
   private:
     // Profile "LightInfo" into the light state; a changed mode restarts the

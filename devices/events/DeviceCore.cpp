@@ -166,7 +166,7 @@ void CDeviceCore::LightThreadProc(platform::StopEvent& stop) {
         ++counter;
         const LightState state = GetLightState();
         if (FindRow(LightModes(), state.mode) == nullptr) {
-            RunSequenceStep();
+            if (RunsEffectSequence()) RunSequenceStep();
         } else if (counter >= CurrentThreshold(state)) {
             counter = 0;
             RunLightStep(state);

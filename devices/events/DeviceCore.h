@@ -100,6 +100,9 @@ class CDeviceCore : public IEventSink {
     // After every pass of the lighting thread (keyboard, headset: paint and
     // stream the frame).
     virtual void AfterLightPass() {}
+    // Whether a mode without a row of LightModes runs the effect sequence;
+    // false: such a mode only leaves the preview as it is.
+    virtual bool RunsEffectSequence() const { return true; }
     // Whether the lighting thread sends frames to the device, so that it
     // must keep its pace while the previews are not seen.
     virtual bool StreamsLights() const { return false; }

@@ -696,6 +696,15 @@ TEST_F(MousePageTest, ModesWithoutAMouseStepOnlyRepaint) {
         for (size_t i = 0; i < page->LightCount(); ++i)
             EXPECT_EQ(page->GetLightColor(i), kShown) << i;
     }
+    // Nor does an index beyond a profile's range (a game's light request)
+    // reach an effect sequence, which would turn the preview off.
+    devices::LightState far = page->GetLightState();
+    far.mode = 300;
+    page->SetLightState(far);
+    Pump(50);
+    page->SetLightColor(0, kShown);
+    Pump(300);
+    EXPECT_EQ(page->GetLightColor(0), kShown);
     // A mode with a step changes them again (static: the profile's colour).
     profiles::LightInfo light = page->Profile().GetLightInfo();
     light.selectItem = 3;
