@@ -3,7 +3,8 @@
 // starts the main window as the program does, with BROMMELIVANTOS_SIMULATE
 // (default "all"), and prints the time from process start to the window
 // shown, the CPU of one core over SECONDS (default 20) with the window shown
-// on the keyboard page and with it hidden, and the resident memory.
+// on the keyboard page (its lights static, then all animating) and with it
+// hidden, and the resident memory.
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
