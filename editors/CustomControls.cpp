@@ -722,8 +722,6 @@ void CSelectPanelUI::BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, co
     }
 }
 
-// Brings the composed picture up to date for the lone lights in `r` (their
-// new looks go straight to the screen and reach the picture only on demand).
 // Overlays by grid cell, so that a rectangle finds the few it meets.
 void CSelectPanelUI::IndexOverlays() {
     gridCols_ = std::max(1, (rect_.width() + kCell - 1) / kCell);

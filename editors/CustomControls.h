@@ -133,7 +133,6 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     int OverlayRepaints() const { return overlayRepaints_; }
     // How often what lies below a transparent panel was copied.
     int UnderCaptures() const { return underCaptures_; }
-    bool HasUnder() const { return !under_.isNull() && underRect_ == rect_; }
 
   private:
     using LightLook = CDeviceKeyButtonUI::LightLook;
@@ -209,7 +208,10 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     void CopyRect(QImage& target, const QPoint& offset, const QRect& r);
     // Repaints the overlays whose look changed (the work of an invalidation).
     void RepaintChanged();
-    bool OwnOpaque() const { return (bkColor_ >> 24) == 0xFF && borderRound_ == 0; }
+    // The panel's own look is opaque (what the toolkit's rule says).
+    bool OwnOpaque() const { return CVerticalLayoutUI::PaintsOpaque(); }
+    // A copy of what lies below, taken where the panel still is.
+    bool HasUnder() const { return !under_.isNull() && underRect_ == rect_; }
     bool CanCapture(const QImage* target, const QPoint& offset, const QRegion& region) const;
     void Capture(const QImage& target, const QPoint& offset);
     void DropCapture();

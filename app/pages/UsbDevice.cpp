@@ -1,7 +1,6 @@
 #include "app/pages/UsbDevice.h"
 
 #include <charconv>
-#include <functional>
 
 #include "app/AppMessages.h"
 #include "app/pages/DeviceOption.h"

@@ -112,14 +112,14 @@ int main(int argc, char** argv) {
     const long rss = ResidentKiB();
     // The same with the keyboard picture animating (spectrum on all 170 lights).
     app::pages::CTervanicUSBDevice* keyboard = wnd.DeviceItem(1)->Device();
-    devices::LightState spectrum = keyboard->GetLightState();
+    const devices::LightState before = keyboard->GetLightState();
+    devices::LightState spectrum = before;
     spectrum.mode = 1;
     spectrum.speed = 4;
     keyboard->SetLightState(spectrum);
     RunFor(500);
     const double animatedCpu = CpuPercentOver(seconds);
-    spectrum.mode = 10;  // off again
-    keyboard->SetLightState(spectrum);
+    keyboard->SetLightState(before);
     wnd.HideToTray();
     RunFor(1000);
     const double hiddenCpu = CpuPercentOver(seconds);

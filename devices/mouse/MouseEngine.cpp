@@ -41,6 +41,17 @@ class LinkSteps {
     }
     bool Abandoned() const { return abandoned_; }
 
+    // A write group: BeginWrite, the write, EndWrite, each a step. The
+    // write's result; none when the link dropped at any of the three (a
+    // group that was not closed is not done). A failed write is closed too.
+    template <class Write>
+    std::optional<int> Group(Write&& write) {
+        if (!(*this)([&] { return channel_.BeginWrite(); })) return std::nullopt;
+        const std::optional<int> r = (*this)(std::forward<Write>(write));
+        if (!(*this)([&] { return channel_.EndWrite(); })) return std::nullopt;
+        return r;
+    }
+
   private:
     DeviceChannel& channel_;
     bool abandoned_ = false;
@@ -254,14 +265,10 @@ int CMouseEngine::WriteMirrorPage(const MouseSettingsPage& page) {
 }
 
 int CMouseEngine::WritePage(LinkSteps& step, int profileNumber, const MouseSettingsPage& page) {
-    if (!step([&] { return channel_.BeginWrite(); })) return kResultNoAnswer;
-    const std::optional<int> r = step([&] {
+    return ResultOf(step.Group([&] {
         return channel_.WriteMemory(
             static_cast<uint16_t>(profileNumber * MouseSettingsPage::kStride), page.bytes);
-    });
-    // Closed after a failed write too; a group the link dropped is not done.
-    if (!step([&] { return channel_.EndWrite(); })) return kResultNoAnswer;
-    return ResultOf(r);
+    }));
 }
 
 int CMouseEngine::MacroCount() const {
@@ -302,10 +309,7 @@ int CMouseEngine::UploadMacros(const std::vector<int>& macroNumbers) {
 
     std::vector<uint8_t> bytes;
     if (!image.Build(bytes)) return kFailure;
-    if (!step([&] { return channel_.BeginWrite(); })) return kFailure;
-    const std::optional<int> r = step([&] { return channel_.WriteMacros(bytes); });
-    if (!step([&] { return channel_.EndWrite(); })) return kFailure;
-    return r == kResultOk ? 0 : kFailure;
+    return step.Group([&] { return channel_.WriteMacros(bytes); }) == kResultOk ? 0 : kFailure;
 }
 
 int CMouseEngine::WriteKeyAssignments(int bank, const std::vector<profiles::KeyRecord>& keys) {
@@ -319,10 +323,7 @@ int CMouseEngine::WriteKeyAssignments(int bank, const std::vector<profiles::KeyR
     for (size_t pos = 0; pos < kKeyPositions; ++pos)
         if (plan.assignments[pos]) plan.assignments[pos]->StoreInto(table, keyMap_[pos]);
 
-    if (!step([&] { return channel_.BeginWrite(); })) return kResultNoAnswer;
-    const std::optional<int> r = step([&] { return channel_.WriteKeyTable(table, bank); });
-    if (!step([&] { return channel_.EndWrite(); })) return kResultNoAnswer;
-    return ResultOf(r);
+    return ResultOf(step.Group([&] { return channel_.WriteKeyTable(table, bank); }));
 }
 
 int CMouseEngine::WriteProfileKeyAssignments(int bank) {
@@ -370,10 +371,7 @@ int CMouseEngine::UploadShootData() {
     std::vector<uint8_t> bytes;
     if (!image.Build(bytes)) return kRefused;  // above 65535 bytes
     if (!channel_.IsOpen()) return kResultNoAnswer;
-    if (!step([&] { return channel_.BeginWrite(); })) return kResultNoAnswer;
-    const std::optional<int> r = step([&] { return channel_.WriteShootData(bytes); });
-    if (!step([&] { return channel_.EndWrite(); })) return kResultNoAnswer;
-    return ResultOf(r);
+    return ResultOf(step.Group([&] { return channel_.WriteShootData(bytes); }));
 }
 
 MouseApplyResults CMouseEngine::ApplyWholeProfile(const std::function<void()>& refreshPage) {
