@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace ui {
 
@@ -30,24 +33,60 @@ CallGate& ShutdownGate() {
     return gate;
 }
 
-// Queued calls pass through Qt's event queue, whose lock lives inside Qt. A
-// release when a call is queued and an acquire before it runs state the
-// hand-over in our own code too, so that what the sending thread wrote
-// before queueing is ordered before the call for every checker, including
-// race detectors that cannot look inside Qt.
-std::atomic<uint64_t> g_handOvers{0};
+// Calls for the UI thread wait in a queue of our own, under our own lock;
+// Qt's event queue carries only a wake-up without data, one per call. So the
+// hand-over of everything a call captured is ordered by a lock that every
+// checker sees, race detectors that cannot look inside Qt included.
+struct QueuedCall {
+    uint64_t id;
+    std::function<void()> fn;
+};
+std::mutex g_queueMutex;
+std::deque<QueuedCall> g_queue;
+uint64_t g_nextId = 0;
+
+void RunNextQueued() {
+    std::function<void()> fn;
+    {
+        std::lock_guard<std::mutex> lock(g_queueMutex);
+        if (g_queue.empty()) return;
+        fn = std::move(g_queue.front().fn);
+        g_queue.pop_front();
+    }
+    fn();
+}
+
+// Calls still queued when the application goes are dropped with it, as Qt
+// drops its posted events.
+void DropQueuedCalls() {
+    std::deque<QueuedCall> gone;
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    gone.swap(g_queue);
+}
 
 bool PostToApp(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
-    g_handOvers.fetch_add(1, std::memory_order_release);
-    return QMetaObject::invokeMethod(
-        app,
-        [fn = std::move(fn)] {
-            (void)g_handOvers.load(std::memory_order_acquire);
-            fn();
-        },
-        Qt::QueuedConnection);
+    static QCoreApplication* watched = nullptr;
+    uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_queueMutex);
+        if (watched != app) {
+            watched = app;
+            QObject::connect(app, &QObject::destroyed, [] { DropQueuedCalls(); });
+        }
+        id = g_nextId++;
+        g_queue.push_back({id, std::move(fn)});
+    }
+    if (QMetaObject::invokeMethod(
+            app, [] { RunNextQueued(); }, Qt::QueuedConnection))
+        return true;
+    // Not posted: the call must not run later in another's place.
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    auto it = std::find_if(g_queue.begin(), g_queue.end(),
+                           [id](const QueuedCall& c) { return c.id == id; });
+    if (it != g_queue.end()) g_queue.erase(it);
+    return false;
 }
 
 }  // namespace
