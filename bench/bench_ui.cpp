@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -181,9 +182,14 @@ BENCHMARK(BM_BuildAndShowKeyboardWindow)->Unit(benchmark::kMillisecond)->Iterati
 // Every 10 ms the lights take their colours for the frame and the panel is
 // invalidated, for 3 s. `colour(i, frame)` gives light i's colour.
 enum class Shown { Visible, Hidden };
+// Every light at the strength most effects use.
+uint32_t Steady(int) {
+    return 200;
+}
+
 template <class Colour>
 void RunLights(benchmark::State& state, Colour colour, Shown shown,
-               Layout layout = Layout::Interleaved) {
+               Layout layout = Layout::Interleaved, uint32_t (*strength)(int frame) = Steady) {
     App();
     UseProgramSkinFolder();
     QApplication::processEvents();
@@ -210,7 +216,7 @@ void RunLights(benchmark::State& state, Colour colour, Shown shown,
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++frame;
         for (int i = 0; i < 170; ++i)
-            lights[size_t(i)]->SetLightPaint(colour(i, frame), 200, true);
+            lights[size_t(i)]->SetLightPaint(colour(i, frame), strength(frame), true);
         panel->Invalidate();
     });
     const double seconds = 3.0;
@@ -255,6 +261,14 @@ void BM_LightsOnPictureEvery10ms(benchmark::State& state) {
     RunLights(state, Spectrum, Shown::Visible, Layout::KeysFirstOnPicture);
 }
 BENCHMARK(BM_LightsOnPictureEvery10ms)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Breathing: one colour whose strength rises and falls, a step every frame.
+void BM_LightsBreathingEvery10ms(benchmark::State& state) {
+    RunLights(
+        state, [](int, int) { return 0x20A0FFu; }, Shown::Visible, Layout::KeysFirstOnPicture,
+        [](int frame) { return uint32_t(std::abs(frame % 510 - 255)); });
+}
+BENCHMARK(BM_LightsBreathingEvery10ms)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Static lighting: the same colours every frame, so nothing is painted.
 void BM_LightsStaticEvery10ms(benchmark::State& state) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <typeinfo>
 
+#include "editors/PixelMath.h"
 #include "platform/Debug.h"
 #include "ui/Attr.h"
 #include "ui/Builder.h"
@@ -123,13 +125,16 @@ void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view va
         return;
     }
     *slot = Str(value);
+    if (slot == &lightImage_) ++lightImageVersion_;
     Invalidate();
 }
 
+// Plain stores: a reader takes the three values at its next pass, and a
+// fenced store per value would stall the caller once per light and frame.
 void CDeviceKeyButtonUI::SetLightPaint(uint32_t color, uint32_t alpha, bool on) {
-    lightColor_ = color;
-    lightAlpha_ = std::min<uint32_t>(alpha, 255);
-    lightOn_ = on;
+    lightColor_.store(color, std::memory_order_relaxed);
+    lightAlpha_.store(std::min<uint32_t>(alpha, 255), std::memory_order_relaxed);
+    lightOn_.store(on, std::memory_order_relaxed);
 }
 
 void CDeviceKeyButtonUI::SetKeySetImageHidden(uint32_t hidden) {
@@ -155,6 +160,7 @@ CDeviceKeyButtonUI::LightLook CDeviceKeyButtonUI::GetLook() const {
     look.setHidden = keySetHidden_;
     look.unsetHidden = keyUnsetHidden_;
     look.state = state_;
+    look.image = lightImageVersion_;
     return look;
 }
 
@@ -230,15 +236,6 @@ void CSelectPanelUI::DoEvent(TEventUI& event) {
     }
 }
 
-namespace {
-
-// floor(x / 255) for x below 65536.
-inline uint32_t Div255(uint32_t x) {
-    return (x + 1 + (x >> 8)) >> 8;
-}
-
-}  // namespace
-
 CSelectPanelUI::BaseKey CSelectPanelUI::CurrentKey() const {
     BaseKey k;
     k.rect = rect_;
@@ -306,6 +303,8 @@ std::vector<bool> CSelectPanelUI::PlanOverlays(bool opaque) {
     for (size_t k = 0; k < overlays_.size(); ++k)
         for (size_t j = 0; j < overlays_.size(); ++j)
             if (overlays_[j].rect.intersects(overlays_[k].rect)) overlays_[k].meets.push_back(j);
+    lone_.assign(overlays_.size(), 0);
+    tables_.Clear();
     IndexOverlays();
     return inOverlay;
 }
@@ -337,10 +336,9 @@ void CSelectPanelUI::Rebuild() {
     baseKey_ = CurrentKey();
     baseDirty_ = false;
     ++baseRebuilds_;
-    for (Overlay& o : overlays_) {
-        o.painted = LookOf(o);
-        o.lightOnly = o.key && o.key->PaintsLightOnly(o.painted);
-        o.force = false;
+    for (size_t k = 0; k < overlays_.size(); ++k) {
+        overlays_[k].force = true;
+        TakeLook(k, LookOf(overlays_[k]));
     }
     frame_ = QImage();
     if (!solid) return;
@@ -420,11 +418,9 @@ std::vector<size_t> CSelectPanelUI::TakeChanged() {
             baseDirty_ = true;
             return {};
         }
-        LightLook now = LookOf(o);
+        const LightLook now = LookOf(o);
         if (!o.force && now == o.painted) continue;
-        o.painted = now;
-        o.lightOnly = o.key && o.key->PaintsLightOnly(now);
-        o.force = false;
+        TakeLook(k, now);
         changed.push_back(k);
     }
     overlayRepaints_ += int(changed.size());
@@ -443,8 +439,30 @@ bool CSelectPanelUI::IsLoneLight(size_t k) const {
     return o.meets.size() == 1 && o.key && o.painted.visible && o.painted.on && o.lightOnly;
 }
 
+namespace {
+
+// Looks that differ at most in the light's colour, strength or on flag,
+// which never change whether a button paints its light alone.
+bool SameShape(CDeviceKeyButtonUI::LightLook a, const CDeviceKeyButtonUI::LightLook& b) {
+    a.color = b.color;
+    a.alpha = b.alpha;
+    a.on = b.on;
+    return a == b;
+}
+
+}  // namespace
+
+// Takes `look` as overlay k's painted look.
+void CSelectPanelUI::TakeLook(size_t k, const LightLook& look) {
+    Overlay& o = overlays_[k];
+    if (o.force || !SameShape(look, o.painted)) o.lightOnly = o.key && o.key->PaintsLightOnly(look);
+    o.painted = look;
+    o.force = false;
+    lone_[k] = IsLoneLight(k);
+}
+
 void CSelectPanelUI::ComposeOverlay(size_t k, std::unique_ptr<QPainter>& painter) {
-    if (IsLoneLight(k)) {
+    if (lone_[k]) {
         overlays_[k].frameStale = true;
         return;
     }
@@ -481,9 +499,10 @@ void CSelectPanelUI::DrawOverlay(Overlay& o, const QRect& area,
 // white at full strength (whose alpha is the coverage).
 const std::vector<uint8_t>& CSelectPanelUI::Cover(Overlay& o) {
     const size_t w = size_t(o.clip.width()), h = size_t(o.clip.height());
-    if (o.coverDpi == baseKey_.dpi && o.coverImage == o.key->GetLightImage() &&
-        o.cover.size() == w * h)
+    if (o.coverDpi == baseKey_.dpi && o.coverImage == o.painted.image && o.cover.size() == w * h)
         return o.cover;
+    // Prepared tables were made from the old coverage.
+    if (o.tables != CLightTables::kNone) DropTables();
     QImage img(o.clip.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
@@ -505,55 +524,17 @@ const std::vector<uint8_t>& CSelectPanelUI::Cover(Overlay& o) {
     o.levels.clear();
     for (int i = 0; i < 256; ++i)
         if (seen[i]) o.levels.push_back(uint8_t(i));
-    o.coverImage = o.key->GetLightImage();
+    o.coverImage = o.painted.image;
     o.coverDpi = baseKey_.dpi;
-    o.runsStrength = 256;
     return o.cover;
 }
-
-namespace {
-
-// The tinted picture's pixel for each coverage value that occurs: colour x
-// coverage x strength, premultiplied, as the image tint computes it.
-struct TintTable {
-    QRgb tint[256];
-    uint32_t inverse[256];  // 255 - alpha of that pixel
-    TintTable(const std::vector<uint8_t>& levels, uint32_t color, uint32_t strength) {
-        const uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
-        for (uint8_t level : levels) {
-            const uint32_t a = Div255(level * strength + 127);
-            tint[level] = (a << 24) | (Div255(r * a + 127) << 16) | (Div255(g * a + 127) << 8) |
-                          Div255(b * a + 127);
-            inverse[level] = 255 - a;
-        }
-    }
-};
-
-// Each channel of an opaque pixel times a / 255, rounded as blending does.
-// Every channel of a premultiplied pixel times a / 255, rounded the same way.
-inline uint32_t PixelMul4(uint32_t px, uint32_t a) {
-    uint32_t rb = (px & 0xFF00FF) * a;
-    rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
-    uint32_t ag = ((px >> 8) & 0xFF00FF) * a;
-    ag = (ag + ((ag >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
-    return ag | rb;
-}
-
-inline uint32_t PixelMul(uint32_t px, uint32_t a) {
-    uint32_t rb = (px & 0xFF00FF) * a;
-    rb = ((rb + ((rb >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
-    uint32_t g = ((px >> 8) & 0xFF) * a;
-    g = ((g + (g >> 8) + 0x80) >> 8) & 0xFF;
-    return rb | (g << 8);
-}
-
-}  // namespace
 
 // The tint blended into the opaque picture over what is already there.
 void CSelectPanelUI::BlendLight(Overlay& o, const QRect& area) {
     const std::vector<uint8_t>& cover = Cover(o);
     if (cover.empty()) return;
-    const TintTable table(o.levels, o.painted.color, std::min<uint32_t>(o.painted.alpha, 255));
+    const pixel::TintTable table(o.levels, o.painted.color,
+                                 std::min<uint32_t>(o.painted.alpha, 255));
     const QPoint org = rect_.topLeft();
     const int w = o.clip.width(), n = area.width();
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -561,127 +542,40 @@ void CSelectPanelUI::BlendLight(Overlay& o, const QRect& area) {
                            size_t(area.left() - o.clip.left());
         QRgb* d = reinterpret_cast<QRgb*>(frame_.scanLine(y - org.y())) + (area.left() - org.x());
         for (int x = 0; x < n; ++x)
-            d[x] = (table.tint[c[x]] + PixelMul(d[x], table.inverse[c[x]])) | 0xFF000000u;
+            d[x] = (table.tint[c[x]] + pixel::Mul(d[x], table.inverse[c[x]])) | 0xFF000000u;
     }
 }
 
-// The picture below a lone light, times (1 - light alpha), for the current
-// strength: a palette of the (coverage, below) pairs that occur and one
-// palette index per pixel (key pictures have few colours), or runs of equal
-// pixels per row when there are too many pairs.
-void CSelectPanelUI::PreparePixels(Overlay& o) {
+// The prepared pixels of a lone light, made from its coverage and the
+// panel's picture below it. False when it has none to write.
+bool CSelectPanelUI::EnsureTables(Overlay& o) {
     const std::vector<uint8_t>& cover = Cover(o);
-    const uint32_t strength = std::min<uint32_t>(o.painted.alpha, 255);
-    if (o.runsStrength == strength && (!o.index.empty() || !o.rowStart.empty())) return;
-    const QPoint org = rect_.topLeft();
-    const int w = o.clip.width(), h = o.clip.height();
-    o.runs.clear();
-    o.rowStart.assign(size_t(h) + 1, 0);
-    o.palette.clear();
-    o.index.assign(cover.size(), 0);
-    std::unordered_map<uint64_t, uint8_t> known;
-    bool fits = true;
-    for (int y = 0; y < h; ++y) {
-        o.rowStart[size_t(y)] = uint32_t(o.runs.size());
-        const QRgb* b =
-            reinterpret_cast<const QRgb*>(base_.constScanLine(o.clip.top() + y - org.y())) +
-            (o.clip.left() - org.x());
-        const size_t row = size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const uint8_t c = cover[row + size_t(x)];
-            const uint32_t below = PixelMul(b[x], 255 - Div255(c * strength + 127));
-            if (fits) {
-                const uint64_t pair = (uint64_t(below) << 8) | c;
-                auto [it, added] = known.try_emplace(pair, uint8_t(o.palette.size()));
-                if (added) {
-                    if (o.palette.size() == 256) {
-                        fits = false;
-                    } else {
-                        o.palette.push_back({below, 0, c});
-                    }
-                }
-                o.index[row + size_t(x)] = it->second;
-            }
-            if (!o.runs.empty() && o.rowStart[size_t(y)] < o.runs.size() &&
-                o.runs.back().below == below && o.runs.back().cover == c &&
-                o.runs.back().count < 0xFFFF) {
-                ++o.runs.back().count;
-                continue;
-            }
-            o.runs.push_back({below, 1, c});
-        }
-    }
-    o.rowStart[size_t(h)] = uint32_t(o.runs.size());
-    if (fits) {
-        o.runs.clear();
-        o.rowStart.clear();
-        KeepUniqueRows(o, w, h);
-    } else {
-        o.palette.clear();
-        o.index.clear();
-    }
-    o.runsStrength = strength;
+    if (cover.empty()) return false;
+    if (o.tables != CLightTables::kNone) return true;
+    const QPoint at = o.clip.topLeft() - rect_.topLeft();
+    const auto* below = reinterpret_cast<const uint32_t*>(base_.constScanLine(at.y())) + at.x();
+    o.tables = tables_.Add(cover.data(), below, size_t(base_.bytesPerLine()) / 4, o.clip.width(),
+                           o.clip.height());
+    return o.tables != CLightTables::kNone;
 }
 
-// Rows of palette indices that repeat (flat key pictures) are kept once.
-void CSelectPanelUI::KeepUniqueRows(Overlay& o, int w, int h) {
-    std::vector<uint8_t> unique;
-    std::unordered_map<std::string_view, uint16_t> seen;
-    o.rowOf.assign(size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        std::string_view row(reinterpret_cast<const char*>(o.index.data()) + size_t(y) * size_t(w),
-                             size_t(w));
-        auto [it, added] = seen.try_emplace(row, uint16_t(seen.size()));
-        if (added) unique.insert(unique.end(), row.begin(), row.end());
-        o.rowOf[size_t(y)] = it->second;
-    }
-    o.index = std::move(unique);
+void CSelectPanelUI::DropTables() {
+    tables_.Clear();
+    for (Overlay& o : overlays_)
+        o.tables = CLightTables::kNone;
 }
 
 // Writes the part `part` (panel coordinates, within the clip) of a lone
 // light's pixels (tint plus the picture below) into `bits`, whose pixel `at`
-// is the part's top-left corner. False when the light keeps its pixels as
-// runs, which are written only whole.
+// is the part's top-left corner. False when it has nothing to write (the
+// composed picture then holds what is there).
 bool CSelectPanelUI::WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at,
                                const QRect& part) {
-    if (Cover(o).empty()) return true;
-    PreparePixels(o);
-    const TintTable table(o.levels, o.painted.color, std::min<uint32_t>(o.painted.alpha, 255));
-    const int w = o.clip.width();
-    if (!o.index.empty()) {
-        QRgb out[256];
-        for (size_t i = 0; i < o.palette.size(); ++i)
-            out[i] = (table.tint[o.palette[i].cover] + o.palette[i].below) | 0xFF000000u;
-        // Each distinct row is computed once, into the first target row
-        // that has it, and copied from there to the others.
-        constexpr int kUnseen = -1;
-        std::vector<int>& firstRow = firstRowScratch_;
-        firstRow.assign(o.index.size() / size_t(w), kUnseen);
-        const int x0 = part.left() - o.clip.left(), y0 = part.top() - o.clip.top();
-        const int n = part.width();
-        const size_t bytes = size_t(n) * sizeof(QRgb);
-        for (int y = 0; y < part.height(); ++y) {
-            QRgb* d = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
-            const size_t r = o.rowOf[size_t(y0 + y)];
-            if (firstRow[r] != kUnseen) {
-                std::memcpy(d, bits + (at.y() + firstRow[r]) * stride + at.x() * 4, bytes);
-                continue;
-            }
-            firstRow[r] = y;
-            const uint8_t* idx = o.index.data() + r * size_t(w) + size_t(x0);
-            for (int x = 0; x < n; ++x)
-                d[x] = out[idx[x]];
-        }
-        return true;
-    }
-    if (part != o.clip) return false;
-    for (int y = 0; y < o.clip.height(); ++y) {
-        QRgb* d = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
-        const Run* run = o.runs.data() + o.rowStart[size_t(y)];
-        const Run* end = o.runs.data() + o.rowStart[size_t(y) + 1];
-        for (; run != end; ++run)
-            d = std::fill_n(d, run->count, (table.tint[run->cover] + run->below) | 0xFF000000u);
-    }
+    if (!EnsureTables(o)) return false;
+    tables_.Write(o.tables, o.painted.color, o.painted.alpha,
+                  bits + at.y() * stride + qsizetype(at.x()) * 4, stride,
+                  part.left() - o.clip.left(), part.top() - o.clip.top(), part.width(),
+                  part.height());
     return true;
 }
 
@@ -693,7 +587,7 @@ void CSelectPanelUI::BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, co
     const std::vector<uint8_t>& cover = Cover(o);
     if (cover.empty()) return;
     const uint32_t strength = std::min<uint32_t>(o.painted.alpha, 255);
-    const TintTable table(o.levels, o.painted.color, strength);
+    const pixel::TintTable table(o.levels, o.painted.color, strength);
     const QPoint org = rect_.topLeft();
     const int w = o.clip.width(), h = o.clip.height();
     const size_t n = size_t(w) * size_t(h), rowBytes = size_t(w) * sizeof(QRgb);
@@ -715,43 +609,69 @@ void CSelectPanelUI::BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, co
                 (o.clip.left() - org.x());
             for (int x = 0; x < w; ++x)
                 below[x] =
-                    PixelMul4(b[x] + PixelMul4(d[x], 255 - qAlpha(b[x])), table.inverse[c[x]]);
+                    pixel::Mul4(b[x] + pixel::Mul4(d[x], 255 - qAlpha(b[x])), table.inverse[c[x]]);
         }
         for (int x = 0; x < w; ++x)
             d[x] = table.tint[c[x]] + below[x];
     }
 }
 
-// Overlays by grid cell, so that a rectangle finds the few it meets.
+// Overlays by grid cell, so that a rectangle finds the few it meets. The
+// cells are one array (a frame after an idle pause reads it cold).
 void CSelectPanelUI::IndexOverlays() {
     gridCols_ = std::max(1, (rect_.width() + kCell - 1) / kCell);
-    const int rows = std::max(1, (rect_.height() + kCell - 1) / kCell);
-    grid_.assign(size_t(gridCols_) * size_t(rows), {});
+    gridRows_ = std::max(1, (rect_.height() + kCell - 1) / kCell);
+    const size_t cells = size_t(gridCols_) * size_t(gridRows_);
+    std::vector<uint32_t> count(cells + 1, 0);
+    for (const Overlay& o : overlays_)
+        ForCellIndex(o.clip, [&](size_t cell) { ++count[cell + 1]; });
+    for (size_t i = 1; i <= cells; ++i)
+        count[i] += count[i - 1];
+    cellStart_ = count;
+    placed_.resize(count[cells]);
     for (size_t k = 0; k < overlays_.size(); ++k)
-        ForCells(overlays_[k].clip,
-                 [&](std::vector<uint32_t>& cell) { cell.push_back(uint32_t(k)); });
+        ForCellIndex(overlays_[k].clip, [&](size_t cell) {
+            placed_[count[cell]++] = {overlays_[k].clip, uint32_t(k)};
+        });
     seenStamp_.assign(overlays_.size(), 0);
 }
 
 template <class Fn>
-void CSelectPanelUI::ForCells(const QRect& r, Fn&& fn) {
-    if (grid_.empty()) return;
+void CSelectPanelUI::ForCellIndex(const QRect& r, Fn&& fn) const {
     const QRect in = r.intersected(rect_).translated(-rect_.topLeft());
     if (in.isEmpty()) return;
-    const int rows = int(grid_.size()) / gridCols_;
     const int c1 = std::min(gridCols_ - 1, in.right() / kCell);
-    const int r1 = std::min(rows - 1, in.bottom() / kCell);
+    const int r1 = std::min(gridRows_ - 1, in.bottom() / kCell);
     for (int gy = in.top() / kCell; gy <= r1; ++gy)
         for (int gx = in.left() / kCell; gx <= c1; ++gx)
-            fn(grid_[size_t(gy) * size_t(gridCols_) + size_t(gx)]);
+            fn(size_t(gy) * size_t(gridCols_) + size_t(gx));
 }
 
+template <class Fn>
+void CSelectPanelUI::ForCells(const QRect& r, Fn&& fn) const {
+    if (cellStart_.size() != size_t(gridCols_) * size_t(gridRows_) + 1) return;
+    ForCellIndex(r, [&](size_t cell) {
+        fn(std::span<const Placed>(placed_.data() + cellStart_[cell],
+                                   placed_.data() + cellStart_[cell + 1]));
+    });
+}
+
+namespace {
+
+// Whether `outer` holds all of `inner` (both valid), without a library call.
+inline bool Holds(const QRect& outer, const QRect& inner) {
+    return inner.left() >= outer.left() && inner.right() <= outer.right() &&
+           inner.top() >= outer.top() && inner.bottom() <= outer.bottom();
+}
+
+}  // namespace
+
 // The lone light whose clip holds all of `r`, or kNone.
-size_t CSelectPanelUI::LoneContaining(const QRect& r) {
+size_t CSelectPanelUI::LoneContaining(const QRect& r) const {
     size_t found = kNone;
-    ForCells(QRect(r.topLeft(), QSize(1, 1)), [&](std::vector<uint32_t>& cell) {
-        for (uint32_t k : cell)
-            if (overlays_[k].clip.contains(r) && IsLoneLight(k)) found = k;
+    ForCells(QRect(r.topLeft(), QSize(1, 1)), [&](std::span<const Placed> cell) {
+        for (const Placed& p : cell)
+            if (Holds(p.clip, r) && lone_[p.k]) found = p.k;
     });
     return found;
 }
@@ -761,8 +681,9 @@ size_t CSelectPanelUI::LoneContaining(const QRect& r) {
 void CSelectPanelUI::FlushFrame(const QRect& r) {
     uchar* bits = frame_.bits();
     ++stamp_;
-    ForCells(r, [&](std::vector<uint32_t>& cell) {
-        for (uint32_t k : cell) {
+    ForCells(r, [&](std::span<const Placed> cell) {
+        for (const Placed& p : cell) {
+            const uint32_t k = p.k;
             Overlay& o = overlays_[k];
             if (seenStamp_[k] == stamp_ || !o.frameStale || !o.clip.intersects(r)) continue;
             seenStamp_[k] = stamp_;

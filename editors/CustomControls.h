@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editors/LightTables.h"
 #include "ui/Controls.h"
 #include "ui/List.h"
 
@@ -80,6 +81,7 @@ class CDeviceKeyButtonUI : public ui::CButtonUI {
         uint32_t color = 0, alpha = 0;
         uint32_t setHidden = 1, unsetHidden = 1;
         uint32_t state = 0;
+        uint32_t image = 0;  // changes with the light picture
         bool operator==(const LightLook&) const = default;
     };
     LightLook GetLook() const;
@@ -90,6 +92,7 @@ class CDeviceKeyButtonUI : public ui::CButtonUI {
 
   private:
     std::string lightImage_, keySetImage_, keyUnsetImage_;
+    uint32_t lightImageVersion_ = 0;
     std::atomic<uint32_t> keySetHidden_{1};
     std::atomic<uint32_t> keyUnsetHidden_{1};
     std::atomic<uint32_t> keyFlag_{0};
@@ -144,11 +147,6 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
         std::vector<CControlUI*> items;
         bool operator==(const BaseKey&) const = default;
     };
-    struct Run {
-        uint32_t below;
-        uint16_t count;
-        uint8_t cover;
-    };
     struct Overlay {
         CControlUI* item = nullptr;
         CDeviceKeyButtonUI* key = nullptr;  // a button with a light picture
@@ -160,18 +158,11 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
         QRect clip;                         // rect within the panel's inner area
         std::vector<uint8_t> cover;         // light picture coverage over clip
         std::vector<uint8_t> levels;        // the coverage values that occur
-        std::string coverImage;             // image string and DPI of `cover`
+        uint32_t coverImage = 0;            // light picture version and DPI of `cover`
         int coverDpi = 0;
-        // A lone light (one that meets no other overlay): the picture below
-        // it times (1 - light alpha) as a palette with an index per pixel, or
-        // as runs per row, for runsStrength (256: not made); and whether the
-        // composed picture lags its look.
-        std::vector<Run> palette;
-        std::vector<uint8_t> index;   // palette indices of the distinct rows
-        std::vector<uint16_t> rowOf;  // which distinct row each row is
-        std::vector<Run> runs;
-        std::vector<uint32_t> rowStart;
-        uint32_t runsStrength = 256;
+        // A lone light (one that meets no other overlay): its prepared
+        // pixels in tables_, and whether the composed picture lags its look.
+        uint32_t tables = CLightTables::kNone;
         bool frameStale = false;
         // A lone light on a transparent panel: the parent pixels last seen
         // below it and, for overStrength, what shows through the tint.
@@ -193,8 +184,9 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     void DrawOverlay(Overlay& o, const QRect& area, std::unique_ptr<QPainter>& painter);
     void BlendLight(Overlay& o, const QRect& area);
     bool IsLoneLight(size_t k) const;
-    void PreparePixels(Overlay& o);
-    void KeepUniqueRows(Overlay& o, int w, int h);
+    void TakeLook(size_t k, const LightLook& look);
+    bool EnsureTables(Overlay& o);
+    void DropTables();
     bool WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at, const QRect& part);
     void BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at);
     void FlushFrame(const QRect& r);
@@ -202,8 +194,10 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     static constexpr int kCell = 32;
     void IndexOverlays();
     template <class Fn>
-    void ForCells(const QRect& r, Fn&& fn);
-    size_t LoneContaining(const QRect& r);
+    void ForCellIndex(const QRect& r, Fn&& fn) const;
+    template <class Fn>
+    void ForCells(const QRect& r, Fn&& fn) const;
+    size_t LoneContaining(const QRect& r) const;
     const std::vector<uint8_t>& Cover(Overlay& o);
     void CopyRect(QImage& target, const QPoint& offset, const QRect& r);
     // Repaints the overlays whose look changed (the work of an invalidation).
@@ -226,9 +220,15 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     bool baseDirty_ = true;
     bool missed_ = false;  // an invalidation arrived while not on screen
     std::vector<Overlay> overlays_;
-    std::vector<int> firstRowScratch_;
-    std::vector<std::vector<uint32_t>> grid_;  // overlays by kCell-sized cell
-    int gridCols_ = 1;
+    std::vector<uint8_t> lone_;  // per overlay: IsLoneLight, kept with the looks
+    CLightTables tables_;
+    struct Placed {
+        QRect clip;
+        uint32_t k;
+    };
+    std::vector<Placed> placed_;       // overlays by kCell-sized cell, cell after cell
+    std::vector<uint32_t> cellStart_;  // where each cell's overlays start in placed_
+    int gridCols_ = 1, gridRows_ = 1;
     std::vector<uint32_t> seenStamp_;  // per overlay, the FlushFrame pass that last saw it
     uint32_t stamp_ = 0;
     const QRegion* paintRegion_ = nullptr;

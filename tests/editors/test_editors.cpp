@@ -213,6 +213,13 @@ void WriteKeyPictures(const SkinFolder& folder) {
         }
     light.save(QString::fromStdString(folder.Path() + "soft_light.png"));
     key.save(QString::fromStdString(folder.Path() + "framed_key.png"));
+    // A second light picture: a hard-edged disc.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            light.setPixel(
+                x, y,
+                qRgba(255, 255, 255, (x - 10) * (x - 10) + (y - 10) * (y - 10) < 64 ? 255 : 0));
+    light.save(QString::fromStdString(folder.Path() + "hard_light.png"));
 }
 
 // The panel as painting every child in order over its background would show it.
@@ -294,8 +301,8 @@ TEST_F(Editors, LightFramesShowWhatPaintingEveryButtonShows) {
     // into bands.
     std::string staggered;
     for (int i = 0; i < 6; ++i)
-        staggered += pairs(i, std::to_string(4 + i * 14) + "," + std::to_string(6 + (i % 3) * 7) +
-                                  ",12,20");
+        staggered +=
+            pairs(i, std::to_string(4 + i * 14) + "," + std::to_string(6 + (i % 3) * 7) + ",12,20");
     struct Case {
         const char* what;
         std::string panelColor;
@@ -330,12 +337,19 @@ TEST_F(Editors, LightFramesShowWhatPaintingEveryButtonShows) {
             uint32_t colors[6];
             uint32_t alpha;
             bool off3;
+            const char* image1;  // a new light picture for light 1
         } frames[] = {
-            {{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x123456, 0xFFAA00}, 200, false},
-            {{0xFF0000, 0x00FF00, 0x7F7F7F, 0xFFFFFF, 0x123456, 0x00AAFF}, 200, true},
-            {{0x10E0A0, 0x00FF00, 0x7F7F7F, 0xFFFFFF, 0x654321, 0x00AAFF}, 77, false},
+            {{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x123456, 0xFFAA00}, 200, false, nullptr},
+            {{0xFF0000, 0x00FF00, 0x7F7F7F, 0xFFFFFF, 0x123456, 0x00AAFF}, 200, true, nullptr},
+            {{0x10E0A0, 0x00FF00, 0x7F7F7F, 0xFFFFFF, 0x654321, 0x00AAFF}, 77, false, nullptr},
+            {{0x10E0A0, 0x00FF00, 0x7F7F7F, 0xFFFFFF, 0x654321, 0x00AAFF},
+             77,
+             false,
+             "hard_light.png"},
+            {{0x10E0A0, 0xFF00FF, 0x7F7F7F, 0xFFFFFF, 0x654321, 0x00AAFF}, 200, false, nullptr},
         };
         for (const Frame& f : frames) {
+            if (f.image1) lights[1]->SetAttribute("lightimage", f.image1);
             for (int i = 0; i < 6; ++i)
                 lights[size_t(i)]->SetLightPaint(f.colors[i], f.alpha, !(f.off3 && i == 3));
             panel->Invalidate();
