@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "editors/CustomControls.h"
 #include "platform/Folders.h"
@@ -288,7 +289,20 @@ BENCHMARK(BM_LightsHiddenEvery10ms)->Unit(benchmark::kMillisecond)->Iterations(1
 // to back, so the time per frame is free of timer and idle effects, and at
 // one frame per 10 ms `percent_of_core_at_100hz` is the painting's share of
 // a core. Under `valgrind --tool=callgrind` it gives instructions per frame.
-void LightFrames(benchmark::State& state, Layout layout, int idleMs = 0) {
+// Between frames: nothing, a pause as between timer frames, or a pass over
+// more memory than the caches hold (every cache cold, whatever the
+// neighbours do: the worst case, and one that repeats from run to run).
+enum class Between { Nothing, Pause9ms, EvictCaches };
+
+void EvictCaches() {
+    static std::vector<uint64_t> junk(size_t(64) << 20 >> 3);
+    static uint64_t seed = 1;
+    for (size_t i = 0; i < junk.size(); i += 8)
+        junk[i] += ++seed;
+    benchmark::DoNotOptimize(junk.data());
+}
+
+void LightFrames(benchmark::State& state, Layout layout, Between between = Between::Nothing) {
     App();
     UseProgramSkinFolder();
     auto wnd = OpenKeyboard(layout);
@@ -314,11 +328,14 @@ void LightFrames(benchmark::State& state, Layout layout, int idleMs = 0) {
         panel->Invalidate();
         QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
         busy += ThreadCpuSeconds() - start;
-        if (idleMs > 0) {
+        if (between != Between::Nothing) {
             // Idle until the next frame is due, as between timer frames:
             // the caches go cold, as they do in the running program.
             state.PauseTiming();
-            usleep(useconds_t(idleMs * 1000));
+            if (between == Between::Pause9ms)
+                usleep(9000);
+            else
+                EvictCaches();
             state.ResumeTiming();
         }
     }
@@ -342,13 +359,24 @@ BENCHMARK(BM_LightFrameOnPicture)->Unit(benchmark::kMicrosecond);
 // The same frames 9 ms apart: what a frame costs with the caches as the
 // timer-driven program finds them.
 void BM_LightFrameAfterIdle(benchmark::State& state) {
-    LightFrames(state, Layout::Interleaved, 9);
+    LightFrames(state, Layout::Interleaved, Between::Pause9ms);
 }
 BENCHMARK(BM_LightFrameAfterIdle)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_LightFrameOnPictureAfterIdle(benchmark::State& state) {
-    LightFrames(state, Layout::KeysFirstOnPicture, 9);
+    LightFrames(state, Layout::KeysFirstOnPicture, Between::Pause9ms);
 }
 BENCHMARK(BM_LightFrameOnPictureAfterIdle)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// Frames with every cache emptied before each.
+void BM_LightFrameCold(benchmark::State& state) {
+    LightFrames(state, Layout::Interleaved, Between::EvictCaches);
+}
+BENCHMARK(BM_LightFrameCold)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_LightFrameOnPictureCold(benchmark::State& state) {
+    LightFrames(state, Layout::KeysFirstOnPicture, Between::EvictCaches);
+}
+BENCHMARK(BM_LightFrameOnPictureCold)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace

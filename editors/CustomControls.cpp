@@ -412,6 +412,7 @@ CDeviceKeyButtonUI::LightLook CSelectPanelUI::LookOf(const Overlay& o) const {
 
 std::vector<size_t> CSelectPanelUI::TakeChanged() {
     std::vector<size_t> changed;
+    changed.reserve(overlays_.size());
     for (size_t k = 0; k < overlays_.size(); ++k) {
         Overlay& o = overlays_[k];
         if (o.item->GetPos() != o.rect) {
