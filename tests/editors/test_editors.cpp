@@ -303,6 +303,10 @@ TEST_F(Editors, LightFramesShowWhatPaintingEveryButtonShows) {
     for (int i = 0; i < 6; ++i)
         staggered +=
             pairs(i, std::to_string(4 + i * 14) + "," + std::to_string(6 + (i % 3) * 7) + ",12,20");
+    // Lights whose picture cannot be loaded show what lies below them.
+    std::string missing = grid(pairs, 26);
+    for (size_t at = 0; (at = missing.find("soft_light.png", at)) != std::string::npos;)
+        missing.replace(at, 14, "gone_light.png");
     struct Case {
         const char* what;
         std::string panelColor;
@@ -313,6 +317,7 @@ TEST_F(Editors, LightFramesShowWhatPaintingEveryButtonShows) {
         {"opaque panel, lights at staggered heights", "#FF202428", staggered, 0xFF000000},
         {"opaque panel, lights overlapping", "#FF202428", grid(pairs, 14), 0xFF000000},
         {"opaque panel, combined buttons", "#FF202428", grid(combined, 26), 0xFF000000},
+        {"opaque panel, light pictures missing", "#FF202428", missing, 0xFF000000},
         {"transparent panel", "#00000000", grid(pairs, 26), 0xFF000000},
         {"half transparent panel, overlapping", "#80406080", grid(pairs, 14), 0xFF000000},
         {"transparent panel, keys first", "#00000000", keysFirst, 0xFF336699},
