@@ -295,7 +295,7 @@ std::vector<bool> CSelectPanelUI::PlanOverlays(bool opaque) {
         if (same != old.end()) {
             o.cover = std::move(same->cover);
             o.levels = std::move(same->levels);
-            o.coverImage = std::move(same->coverImage);
+            o.coverVersion = same->coverVersion;
             o.coverDpi = same->coverDpi;
         }
         overlays_.push_back(std::move(o));
@@ -500,7 +500,7 @@ void CSelectPanelUI::DrawOverlay(Overlay& o, const QRect& area,
 // white at full strength (whose alpha is the coverage).
 const std::vector<uint8_t>& CSelectPanelUI::Cover(Overlay& o) {
     const size_t w = size_t(o.clip.width()), h = size_t(o.clip.height());
-    if (o.coverDpi == baseKey_.dpi && o.coverImage == o.painted.image && o.cover.size() == w * h)
+    if (o.coverDpi == baseKey_.dpi && o.coverVersion == o.painted.image && o.cover.size() == w * h)
         return o.cover;
     // Prepared tables were made from the old coverage.
     if (o.tables != CLightTables::kNone) DropTables();
@@ -525,7 +525,7 @@ const std::vector<uint8_t>& CSelectPanelUI::Cover(Overlay& o) {
     o.levels.clear();
     for (int i = 0; i < 256; ++i)
         if (seen[i]) o.levels.push_back(uint8_t(i));
-    o.coverImage = o.painted.image;
+    o.coverVersion = o.painted.image;
     o.coverDpi = baseKey_.dpi;
     return o.cover;
 }

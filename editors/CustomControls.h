@@ -158,8 +158,8 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
         QRect clip;                         // rect within the panel's inner area
         std::vector<uint8_t> cover;         // light picture coverage over clip
         std::vector<uint8_t> levels;        // the coverage values that occur
-        uint32_t coverImage = 0;            // light picture version and DPI of `cover`
-        int coverDpi = 0;
+        uint32_t coverVersion = 0;          // light picture version and DPI `cover` was
+        int coverDpi = 0;                   // made for
         // A lone light (one that meets no other overlay): its prepared
         // pixels in tables_, and whether the composed picture lags its look.
         uint32_t tables = CLightTables::kNone;

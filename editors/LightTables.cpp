@@ -163,7 +163,7 @@ uint32_t CLightTables::Find(size_t hash) const {
     auto [first, last] = byHash_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         const unsigned char* t = bytes_.data() + it->second;
-        if (Load<uint32_t>(t) == l.palette && SameShared(t, key_.data(), l)) return it->second;
+        if (SameShared(t, key_.data(), l)) return it->second;
     }
     return kNone;
 }
@@ -172,7 +172,7 @@ uint32_t CLightTables::Add(const uint8_t* cover, const uint32_t* below, size_t b
                            int h) {
     if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return kNone;
     MakePalette(cover, below, belowStride, w, h);
-    if (belowOf_.size() > 0x10000 || uniqueRows_.size() > 0xFFFF) return kNone;
+    if (belowOf_.size() > 0x10000) return kNone;  // indices are at most two bytes
     Serialize(w, h);
     const size_t hash = HashShared(key_.data(), Layout(key_.data()));
     if (const uint32_t same = Find(hash); same != kNone) return same;

@@ -44,6 +44,7 @@ struct QueuedCall {
 std::mutex g_queueMutex;
 std::deque<QueuedCall> g_queue;
 uint64_t g_nextId = 0;
+QCoreApplication* g_watched = nullptr;  // the application whose end drops the queue
 
 void RunNextQueued() {
     std::function<void()> fn;
@@ -62,17 +63,17 @@ void DropQueuedCalls() {
     std::deque<QueuedCall> gone;
     std::lock_guard<std::mutex> lock(g_queueMutex);
     gone.swap(g_queue);
+    g_watched = nullptr;  // a later application may be made at the same address
 }
 
 bool PostToApp(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
-    static QCoreApplication* watched = nullptr;
     uint64_t id = 0;
     {
         std::lock_guard<std::mutex> lock(g_queueMutex);
-        if (watched != app) {
-            watched = app;
+        if (g_watched != app) {
+            g_watched = app;
             QObject::connect(app, &QObject::destroyed, [] { DropQueuedCalls(); });
         }
         id = g_nextId++;
