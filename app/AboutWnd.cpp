@@ -2,6 +2,7 @@
 
 #include "app/AppMessages.h"
 #include "hid/Catalog.h"
+#include "ui/Resources.h"
 #include "ui/Text.h"
 
 namespace app {
@@ -17,6 +18,9 @@ void CAboutWnd::InitWindow() {
 }
 
 void CAboutWnd::ShowVersion() {
+    // The desktop's task list names the window by its title, in the current language.
+    const std::string title = ui::CResourceManager::Instance().GetText("about_title_text");
+    if (!title.empty()) SetWindowText(title);
     ui::CControlUI* probe = FindControl("text_test");
     ui::CControlUI* label = FindControl("software_ver_label");
     if (!probe || !label) return;

@@ -246,7 +246,6 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
     item->Select(select);
     if (select) SelectCurrentDevice();
     const size_t visibleItems = VisibleItemCount();
-    if (ui::CControlUI* none = FindControl(kNoDeviceLink)) none->SetVisible(visibleItems == 0);
     if (visibleItems == 0) {
         if (powerTabs) powerTabs->SelectItem(0);
         if (pageTabs) pageTabs->SelectItem(0);
@@ -254,6 +253,7 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
             DeviceItem(i)->Select(false);
         SelectCurrentDevice();
     }
+    ShowNoDevicePage(visibleItems == 0);
     const bool sync = devices::events::UpdateSyncAvailability(registry_, visibleItems);
     for (int i = 0; i < DeviceItemCount(); ++i)
         if (CTervanicUSBDevice* d = DeviceItem(i)->Device())
@@ -261,6 +261,14 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
                     ui::CPaintManagerUI::FindSubControlByName(d, "deng_same_mode"))
                 same->SetVisible(sync);
     UpdateSynchroMarks();
+}
+
+// With no device shown the "no device" page stands alone: no page of a
+// device that is not there behind it and no power item.
+void CMainWnd::ShowNoDevicePage(bool none) {
+    if (ui::CControlUI* link = FindControl(kNoDeviceLink)) link->SetVisible(none);
+    if (ui::CControlUI* pages = FindControl(kPageSwitch)) pages->SetVisible(!none);
+    if (ui::CControlUI* power = FindControl(kPowerSwitch); power && none) power->SetVisible(false);
 }
 
 void CMainWnd::UpdateSynchroMarks() {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolTip>
 
 #include "app/AboutWnd.h"
 #include "app/AppMessages.h"
@@ -31,6 +32,8 @@ namespace {
 CMainWnd* g_mainWnd = nullptr;
 
 constexpr int kAppIconId = 107;
+// The language key of the notice shown for a feature that does not exist yet.
+constexpr const char* kNotAvailableText = "not_available_text";
 
 // The program's own control classes the skins name without a "C...UI" spelling.
 struct ControlMaker {
@@ -240,8 +243,7 @@ bool CMainWnd::AnyDeviceItemVisible() const {
 }
 
 void CMainWnd::UpdateNoDeviceLink() {
-    if (ui::CControlUI* link = FindControl("No_device_Link"))
-        link->SetVisible(!AnyDeviceItemVisible());
+    ShowNoDevicePage(!AnyDeviceItemVisible());
 }
 
 void CMainWnd::SetHiddenPause(bool paused) {
@@ -278,10 +280,11 @@ void CMainWnd::CloseChildWindows() {
 
 void CMainWnd::HideToTray() {
     CloseChildWindows();
-    if (ui::IsTrayAvailable()) {
+    if (tray_.IsShown()) {
         ShowWindow(false);
     } else {
-        // No tray to come back from: keep the window in the task bar.
+        // No tray shows our icon, so nothing could bring a hidden window
+        // back: keep it in the task bar.
         ShowWindowCmd(ui::SW_MINIMIZE);
     }
     SetHiddenPause(true);
@@ -404,6 +407,10 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
 void CMainWnd::Notify(ui::TNotifyUI& msg) {
     const std::string name = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType != "timer") platform::DebugOutF("notify %s %s", msg.sType.c_str(), name.c_str());
+    // Caption buttons of features this program does not have.
+    if (msg.sType == "click" && msg.pSender &&
+        (msg.pSender == gameModeBtn_ || msg.pSender == cloudBtn_ || msg.pSender == smartEyesBtn_))
+        ShowNotAvailable(msg.pSender);
     const RouteResult result = RouteEvent(msg.sType, name);
     for (const RouteHit& hit : result.hits)
         (this->*HandlerFor(hit.route))(msg, hit);
@@ -470,8 +477,19 @@ void CMainWnd::OnAudioLightSlider(const ui::TNotifyUI& msg, const RouteHit&) {
     // The value goes to the audio capture program once the audio light exists.
 }
 
-// Routes to features of the device pages and editors: they reach their
-// handler here, which does nothing until the feature exists.
-void CMainWnd::OnFeatureRoute(const ui::TNotifyUI&, const RouteHit&) {}
+// Routes to features of the device pages and editors that do not exist yet:
+// a click says so at the control instead of doing nothing.
+void CMainWnd::OnFeatureRoute(const ui::TNotifyUI& msg, const RouteHit&) {
+    if (msg.sType == "click") ShowNotAvailable(msg.pSender);
+}
+
+void CMainWnd::ShowNotAvailable(ui::CControlUI* control) {
+    if (!control) return;
+    const std::string text = ui::CResourceManager::Instance().GetText(kNotAvailableText);
+    const QRect at = control->GetScreenRect();
+    lastNotAvailable_ = text;
+    QToolTip::showText(QPoint(at.center().x(), at.bottom()), QString::fromStdString(text),
+                       GetHWND());
+}
 
 }  // namespace app

@@ -141,6 +141,8 @@ class CMainWnd : public ui::WindowImplBase,
     ui::CWindowWnd* ChildWindowAt(ChildWindow which) const { return children_[which]; }
     CAppBus& Bus() { return *bus_; }
     const ui::CTrayIcon& Tray() const { return tray_; }
+    // The text of the last "not available yet" notice (for tests).
+    const std::string& LastNotAvailable() const { return lastNotAvailable_; }
     // The four state words at the head of the tool block.
     std::array<int32_t, 4> StateWords() const;
 
@@ -163,6 +165,7 @@ class CMainWnd : public ui::WindowImplBase,
     void OnProfileSwitchCombo(const ui::TNotifyUI&, const RouteHit&);
     void OnAudioLightSlider(const ui::TNotifyUI&, const RouteHit&);
     void OnFeatureRoute(const ui::TNotifyUI&, const RouteHit&);
+    void ShowNotAvailable(ui::CControlUI* control);
     void OnDeviceSwitching(const ui::TNotifyUI&, const RouteHit&);
     void OnDeviceSelection(const ui::TNotifyUI&, const RouteHit&);
     void OnPageTabs(const ui::TNotifyUI&, const RouteHit&);
@@ -209,6 +212,7 @@ class CMainWnd : public ui::WindowImplBase,
     void PassHoverFlag();
     void SetHiddenPause(bool paused);
     void UpdateNoDeviceLink();
+    void ShowNoDevicePage(bool none);
     bool AnyDeviceItemVisible() const;
     template <class Fn>
     void ForEachLitDevice(Fn fn);
@@ -216,6 +220,7 @@ class CMainWnd : public ui::WindowImplBase,
     std::unique_ptr<CAppBus> bus_;
     std::unique_ptr<CPowerWatch> power_;
     ui::CTrayIcon tray_;
+    std::string lastNotAvailable_;
     std::array<platform::WorkerThread, kThreadSlots> threads_;
     std::array<ui::CWindowWnd*, kChildCount> children_{};
     std::unique_ptr<hid::scan::CInterfaceSlots> scanSlots_;

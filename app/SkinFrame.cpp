@@ -1,6 +1,7 @@
 #include "app/SkinFrame.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "app/IniFile.h"
@@ -23,20 +24,46 @@ CSkinFrame::FileChooser& Chooser() {
     return chooser;
 }
 
-// The frame closes itself when it loses the keyboard focus.
-class CFocusWatch : public QObject {
+// The frame never takes the keyboard focus (it opens without activation),
+// so it watches the whole program: Escape, a press outside the frame, or the
+// program losing the focus to another one closes it.
+class CDismissWatch : public QObject {
   public:
-    CFocusWatch(QWidget* w, CSkinFrame* frame) : QObject(w), frame_(frame) {
-        w->installEventFilter(this);
+    CDismissWatch(QWidget* frameWidget, CSkinFrame* frame)
+        : QObject(frameWidget), widget_(frameWidget), frame_(frame) {
+        qApp->installEventFilter(this);
     }
+    ~CDismissWatch() override { qApp->removeEventFilter(this); }
 
   protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::WindowDeactivate) frame_->OnDeactivated();
+    bool eventFilter(QObject* target, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+                    frame_->Dismiss();
+                    return true;
+                }
+                break;
+            case QEvent::MouseButtonPress:
+                // Each press reaches a window first, then a widget: judge it by the widget.
+                if (target->isWidgetType() && !Inside(static_cast<QWidget*>(target)))
+                    frame_->Dismiss();
+                break;
+            case QEvent::ApplicationStateChange:
+                if (qApp->applicationState() != Qt::ApplicationActive) frame_->Dismiss();
+                break;
+            case QEvent::WindowDeactivate:
+                if (target == widget_) frame_->Dismiss();
+                break;
+            default:
+                break;
+        }
         return false;
     }
 
   private:
+    bool Inside(QWidget* target) const { return target->window() == widget_; }
+    QWidget* widget_;
     CSkinFrame* frame_;
 };
 }  // namespace
@@ -78,7 +105,7 @@ CSkinFrame* CSkinFrame::Open(ui::CWindowWnd* owner, ui::CControlUI* button) {
         r.moveTopRight(QPoint(b.right(), b.bottom() + 1));
     }
     frame->MoveWindow(r);
-    new CFocusWatch(frame->GetHWND(), frame);
+    new CDismissWatch(frame->GetHWND(), frame);
     g_current = frame;
     frame->ShowWindow(true, false);
     return frame;
@@ -93,8 +120,11 @@ void CSkinFrame::OnFinalMessage() {
     });
 }
 
-void CSkinFrame::OnDeactivated() {
-    if (!choosing_) Close(0);
+void CSkinFrame::Dismiss() {
+    if (!choosing_ && !dismissed_) {
+        dismissed_ = true;
+        Close(0);
+    }
 }
 
 void CSkinFrame::SelectPage(int page) {

@@ -45,8 +45,9 @@ class CSkinFrame : public ui::WindowImplBase {
     using FileChooser = std::function<std::optional<std::string>(ui::CWindowWnd*)>;
     static void SetFileChooser(FileChooser chooser);
 
-    // Lost the keyboard focus: closes, except while the file dialog is open.
-    void OnDeactivated();
+    // Escape, a click elsewhere or the program losing the focus: closes,
+    // except while the file dialog is open.
+    void Dismiss();
 
   protected:
     void OnFinalMessage() override;
@@ -55,6 +56,7 @@ class CSkinFrame : public ui::WindowImplBase {
     void OnFrameClick(ui::CControlUI* sender);
     void SelectPage(int page);
     bool choosing_ = false;
+    bool dismissed_ = false;
 };
 
 }  // namespace app

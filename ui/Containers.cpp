@@ -169,6 +169,12 @@ void CContainerUI::SetVisible(bool visible) {
     CControlUI::SetVisible(visible);
 }
 
+void CContainerUI::SyncEnabledState() {
+    CControlUI::SyncEnabledState();
+    for (CControlUI* c : items_)
+        c->SyncEnabledState();
+}
+
 void CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
     using C = CContainerUI;
     static const AttrTable<C> table{

@@ -54,6 +54,7 @@ class CContainerUI : public CControlUI {
     void DoEvent(TEventUI& event) override;
     CControlUI* FindPaintedChildAt(const QPoint& pt) override;
     void SetVisible(bool visible = true) override;
+    void SyncEnabledState() override;
 
     // Lays the children out inside the current rectangle.
     virtual void LayoutChildren();

@@ -230,7 +230,11 @@ void CControlUI::SetEnabled(bool enabled) {
     UI_MARSHAL_VOID(SetEnabled(enabled));
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (widget_ && !dynamic_cast<CHostWidget*>(widget_.data())) widget_->setEnabled(enabled);
+    SyncEnabledState();
+}
+
+void CControlUI::SyncEnabledState() {
+    if (widget_ && !dynamic_cast<CHostWidget*>(widget_.data())) widget_->setEnabled(IsEnabled());
     Invalidate();
 }
 
@@ -509,7 +513,7 @@ void CControlUI::PaintForeImage(QPainter& p) {
 void CControlUI::PaintText(QPainter& p) {
     std::string text = DisplayText();
     if (text.empty()) return;
-    DrawText(p, rect_, text, enabled_ ? textColor_ : disabledTextColor_, textStyle_);
+    DrawText(p, rect_, text, IsEnabled() ? textColor_ : disabledTextColor_, textStyle_);
 }
 
 void CControlUI::PaintBorder(QPainter& p) {
@@ -602,9 +606,27 @@ QWidget* CControlUI::CreateWidget() {
     return new CHostWidget(this);
 }
 
+void CControlUI::SetMouseEnabled(bool enabled) {
+    mouseEnabled_ = enabled;
+    UpdateMouseTransparency();
+}
+
+void CControlUI::SetMouseChildEnabled(bool enabled) {
+    mouseChildEnabled_ = enabled;
+    UpdateMouseTransparency();
+}
+
+void CControlUI::UpdateMouseTransparency() {
+    if (!widget_) return;
+    const bool container = GetInterface("IContainer") != nullptr;
+    const bool through = !mouseEnabled_ && (!container || !mouseChildEnabled_);
+    widget_->setAttribute(Qt::WA_TransparentForMouseEvents, through);
+}
+
 void CControlUI::SyncWidget() {
     UpdateToolTip();
-    if (!dynamic_cast<CHostWidget*>(widget_.data())) widget_->setEnabled(enabled_);
+    UpdateMouseTransparency();
+    if (!dynamic_cast<CHostWidget*>(widget_.data())) widget_->setEnabled(IsEnabled());
 }
 
 void CControlUI::UpdateWidgetGeometry() {
@@ -637,6 +659,10 @@ void DeliverFocusEvent(CControlUI* control, bool focusIn) {
 
 // ---- CHostWidget -----------------------------------------------------------
 
+namespace {
+constexpr qreal kFadedOpacity = 0.4;
+}
+
 CHostWidget::CHostWidget(CControlUI* owner) : owner_(owner) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -647,6 +673,9 @@ void CHostWidget::paintEvent(QPaintEvent* e) {
     // An opaque square background lets Qt skip painting what lies below.
     setAttribute(Qt::WA_OpaquePaintEvent, owner_->PaintsOpaque());
     QPainter p(this);
+    // Inside a disabled container a control has no disabled look of its
+    // own: it is drawn faded.
+    if (owner_->IsOwnEnabled() && !owner_->IsEnabled()) p.setOpacity(kFadedOpacity);
     QPoint origin = owner_->GetPos().topLeft();
     p.translate(-origin);
     owner_->DoPaintRegion(p, e->region().translated(origin));

@@ -126,12 +126,17 @@ class CControlUI {
     virtual void SetVisible(bool visible = true);
     virtual void SetInternVisible(bool visible = true);
     bool IsOwnVisible() const { return visible_; }
-    virtual bool IsEnabled() const { return enabled_; }
+    // A control inside a disabled container is disabled too: it looks so and
+    // takes no input, and comes back with the container.
+    virtual bool IsEnabled() const { return enabled_ && (!parent_ || parent_->IsEnabled()); }
+    bool IsOwnEnabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled = true);
+    // The enabled state of an ancestor changed: native widgets follow.
+    virtual void SyncEnabledState();
     bool IsMouseEnabled() const { return mouseEnabled_; }
-    void SetMouseEnabled(bool enabled = true) { mouseEnabled_ = enabled; }
+    void SetMouseEnabled(bool enabled = true);
     bool IsMouseChildEnabled() const { return mouseChildEnabled_; }
-    void SetMouseChildEnabled(bool enabled = true) { mouseChildEnabled_ = enabled; }
+    void SetMouseChildEnabled(bool enabled = true);
     bool IsFocused() const { return focused_; }
     virtual void SetFocus();
     bool IsContextMenuUsed() const { return contextMenuUsed_; }
@@ -264,6 +269,9 @@ class CControlUI {
     void UpdateWidgetGeometry();
     void UpdateWidgetVisibility();
     void UpdateToolTip();
+    // A control that takes no mouse input (nor do its children) lets clicks
+    // through its widget to whatever lies below, as its painting does.
+    void UpdateMouseTransparency();
     // Shown text: the translation for resource text.
     std::string DisplayText() const;
     QFont CurrentFont() const;

@@ -541,6 +541,7 @@ QWidget* CSliderUI::CreateWidget() {
     s->installEventFilter(bridge_);
     QObject::connect(s, &QSlider::valueChanged, bridge_, [this, s](int v) {
         value_ = v;
+        ShowValue();
         EventDispatchScope scope;
         SendNotify(s->isSliderDown() ? "movevaluechanged" : "valuechanged");
     });
@@ -561,7 +562,28 @@ void CSliderUI::SyncWidget() {
     s->setValue(value_);
     s->setSingleStep(step_);
     s->setPageStep(std::max(1, step_));
+    ShowValue();
     Invalidate();
+}
+
+void CSliderUI::SetValueLabel(const std::string& name, const std::string& format) {
+    UI_MARSHAL_VOID(SetValueLabel(name, format));
+    valueLabel_ = name;
+    if (!format.empty()) valueFormat_ = format;
+    ShowValue();
+}
+
+void CSliderUI::ShowValue() {
+    if (valueLabel_.empty()) return;
+    // The nearest control of that name: the slider's own row first.
+    CControlUI* label = nullptr;
+    for (CControlUI* scope = parent_; scope && !label; scope = scope->GetParent())
+        label = CPaintManagerUI::FindSubControlByName(scope, valueLabel_);
+    if (!label) return;
+    std::string text = valueFormat_;
+    if (const size_t at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(value_));
+    label->SetText(text);
 }
 
 void CSliderUI::Invalidate() {
@@ -580,7 +602,9 @@ void CSliderUI::Invalidate() {
                 "QSlider::groove:horizontal{height:%1px;background:#3A404D;border-radius:%2px;}"
                 "QSlider::sub-page:horizontal{background:#3DA5FF;border-radius:%2px;}"
                 "QSlider::handle:horizontal{width:%3px;height:%3px;margin:-%4px 0;"
-                "border-radius:%5px;%6}")
+                "border-radius:%5px;%6}"
+                "QSlider::sub-page:horizontal:disabled{background:#4A5363;}"
+                "QSlider::handle:horizontal:disabled{background:#6B7280;border-color:#4A5363;}")
                 .arg(groove)
                 .arg(groove / 2)
                 .arg(handle)
@@ -623,6 +647,7 @@ void CSliderUI::SetValue(int v) {
         QSignalBlocker block(widget_);
         Slider()->setValue(value_);
     }
+    ShowValue();
 }
 
 int CSliderUI::GetValue() const {
@@ -650,6 +675,8 @@ void CSliderUI::SetAttribute(std::string_view name, std::string_view value) {
         {"value", [](C& c, std::string_view v) { c.SetValue(ParseInt(v)); }},
         {"step", [](C& c, std::string_view v) { c.SetChangeStep(ParseInt(v, 1)); }},
         {"thumbimage", [](C& c, std::string_view v) { c.SetThumbImage(Str(v)); }},
+        {"valuelabel", [](C& c, std::string_view v) { c.SetValueLabel(Str(v), {}); }},
+        {"valueformat", [](C& c, std::string_view v) { c.SetValueLabel(c.valueLabel_, Str(v)); }},
     };
     if (!table.Apply(*this, name, value)) CProgressUI::SetAttribute(name, value);
 }

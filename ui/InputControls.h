@@ -153,12 +153,18 @@ class CSliderUI : public CProgressUI, protected CWrappedControl {
     void SetThumbImage(const std::string& image);
     const std::string& GetThumbImage() const { return thumbImage_; }
     QSlider* Slider();
+    // A label near the slider that shows its value ("valuelabel"), written
+    // through "valueformat" where "{}" stands for the value.
+    void SetValueLabel(const std::string& name, const std::string& format);
 
   protected:
     QWidget* CreateWidget() override;
     void SyncWidget() override;
 
   private:
+    void ShowValue();
+    std::string valueLabel_;
+    std::string valueFormat_ = "{}";
     std::string thumbImage_;
     int step_ = 1;
     int pressValue_ = 0;

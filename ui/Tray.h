@@ -2,30 +2,37 @@
 // The notification-area icon. Clicks reach the window as its callback
 // message with the mouse message in lParam (WM_LBUTTONUP for a left click,
 // WM_RBUTTONUP for a right click) and the icon id in wParam.
+//
+// Two ways onto a Linux desktop: our status-notifier item on the session bus
+// (most desktops' trays), and, on X11 where no status-notifier host runs, an
+// icon in an X tray. Either may appear or leave while the program runs; the
+// icon follows them, and IsShown() says whether one shows it now.
 #include <QSystemTrayIcon>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "ui/Messages.h"
 
+class QTimer;
+
 namespace ui {
 
 class CWindowWnd;
-
-// Whether the desktop shows tray icons at all. Without one the program must
-// keep its window reachable (it stays in the task bar).
-bool IsTrayAvailable();
+class CStatusNotifierItem;
 
 class CTrayIcon {
   public:
-    CTrayIcon() = default;
-    ~CTrayIcon() { Delete(); }
+    CTrayIcon();
+    ~CTrayIcon();
     CTrayIcon(const CTrayIcon&) = delete;
     CTrayIcon& operator=(const CTrayIcon&) = delete;
 
     bool Create(CWindowWnd* window, int iconId, const std::string& tooltip, UINT callbackMsg);
     void Delete();
-    bool IsCreated() const { return icon_ != nullptr; }
+    bool IsCreated() const { return created_; }
+    // Some tray shows the icon now, so a hidden window can be brought back.
+    bool IsShown() const;
     void SetToolTip(const std::string& tooltip);
     // The message a click of the given kind sends (0 for none).
     static LPARAM MouseMessageFor(QSystemTrayIcon::ActivationReason reason);
@@ -33,10 +40,17 @@ class CTrayIcon {
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
 
   private:
-    std::unique_ptr<QSystemTrayIcon> icon_;
+    void FollowXTray();
+    void ShowXTray(bool show);
+
     CWindowWnd* window_ = nullptr;
     int iconId_ = 0;
     UINT callback_ = 0;
+    bool created_ = false;
+    std::string tooltip_;
+    std::unique_ptr<CStatusNotifierItem> item_;
+    std::unique_ptr<QSystemTrayIcon> xtray_;
+    std::unique_ptr<QTimer> xtrayPoll_;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "tests/app/ShellEnvironment.h"
 
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -135,7 +136,10 @@ TEST_F(DeviceWindowTest, MouseAndKeyboardPagesExistFromTheStartWithTheirIcons) {
     EXPECT_EQ(Item(kMouseItem)->Icons().normal, "common/device_ico/ms_device_normal.png");
     EXPECT_EQ(Item(kKeyboardItem)->Icons().selected, "common/device_ico/kb_device_selected.png");
     EXPECT_FALSE(Visible(kMouseItem));
+    // The "no device" page stands alone: no device page behind it, no battery.
     EXPECT_TRUE(wnd->FindControl("No_device_Link")->IsVisible());
+    EXPECT_FALSE(wnd->FindControl("device_switch")->IsVisible());
+    EXPECT_FALSE(wnd->FindControl("device_power_switch")->IsVisible());
     EXPECT_EQ(SelectedTab("device_switch"), 0);
     EXPECT_EQ(wnd->CurrentDevice(), nullptr);
     // The pages found their picture buttons.
@@ -170,6 +174,8 @@ TEST_F(DeviceWindowTest, ArrivalsAtStartComeBeforeTheInstanceMessage) {
     // The first device shown is selected; the second is shown unselected.
     EXPECT_EQ(wnd->CurrentItemIndex(), kMouseItem);
     EXPECT_FALSE(wnd->FindControl("No_device_Link")->IsVisible());
+    EXPECT_TRUE(wnd->FindControl("device_switch")->IsVisible());
+    EXPECT_TRUE(wnd->FindControl("device_power_switch")->IsVisible());
 }
 
 TEST_F(DeviceWindowTest, ReceiverWithTheMouseOffShowsTheItemOnceTheMouseAnswers) {
@@ -324,6 +330,28 @@ TEST_F(DeviceWindowTest, UnpluggingOneOfTwoSynchronisedDevicesEndsSynchronisedLi
     ASSERT_TRUE(PumpUntil([&] { return !Visible(kMouseItem); }));
     EXPECT_FALSE(Device(kMouseItem)->Command().IsPaused());
     EXPECT_FALSE(Device(kKeyboardItem)->Command().IsPaused());
+}
+
+// The whole card is the button: a click on the device's name or on the
+// empty right part of the card selects the device as the icon does. The
+// clicks go to the window, which finds the control under the point.
+TEST_F(DeviceWindowTest, ClickingAnywhereOnADeviceCardSelectsTheDevice) {
+    Plug("mouse");
+    Plug("keyboard");
+    OpenWindow();
+    ASSERT_TRUE(PumpUntil([&] { return Visible(kMouseItem) && Visible(kKeyboardItem); }));
+    ASSERT_EQ(wnd->CurrentItemIndex(), kMouseItem);
+    QWindow* window = wnd->GetHWND()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ui::CControlUI* name =
+        ui::CPaintManagerUI::FindSubControlByName(Item(kKeyboardItem), "device_select_name");
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, name->GetPos().center());
+    EXPECT_TRUE(PumpUntil([&] { return wnd->CurrentItemIndex() == kKeyboardItem; }));
+    const QRect card = Item(kMouseItem)->GetPos();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(card.right() - 6, card.center().y()));
+    EXPECT_TRUE(PumpUntil([&] { return wnd->CurrentItemIndex() == kMouseItem; }));
 }
 
 TEST_F(DeviceWindowTest, TheNoDevicePageButtonPlugsTheDemoDevices) {

@@ -6,6 +6,7 @@
 #include "tests/app/RecordingDevice.h"
 
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -119,11 +120,9 @@ TEST_F(MainWindowTest, ClosebtnNeverEndsTheProgramButTheTrayMenuExitDoes) {
     EXPECT_TRUE(mouse.paused);
     EXPECT_FALSE(mouse.seen);
     EXPECT_FALSE(pad.seen);
-    // Without a tray the window stays reachable in the task bar.
-    if (ui::IsTrayAvailable())
-        EXPECT_FALSE(wnd->IsWindowVisible());
-    else
-        EXPECT_TRUE(wnd->IsMinimized());
+    // No tray runs here: the window stays reachable in the task bar.
+    EXPECT_FALSE(wnd->Tray().IsShown());
+    EXPECT_TRUE(wnd->IsMinimized());
 
     // A tray left click brings it back.
     wnd->SendMessage(app::kMsgTrayIcon, 107, ui::WM_LBUTTONUP);
@@ -251,7 +250,7 @@ TEST_F(MainWindowTest, ShutdownJoinsAWorkerBlockedInASynchronousSend) {
 }
 
 TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheMainWindowAndOpenDialogs) {
-    std::string setTitleInChinese, mainTextInChinese;
+    std::string setTitleInChinese, mainTextInChinese, closeInChinese;
     bool secondOpenIgnored = false;
     QTimer::singleShot(100, [&] {
         auto* set = dynamic_cast<app::CSetWnd*>(wnd->ChildWindowAt(app::kChildSettings));
@@ -265,6 +264,7 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheMainWindowAndOpenDialogs) {
         combo->SelectItem(1, false, true);
         Pump();
         setTitleInChinese = set->FindControl("set_title")->GetText();
+        closeInChinese = set->FindControl("laterbtn")->GetText();
         mainTextInChinese = Find("no_device_title")->GetText();
         set->Close(0);
     });
@@ -272,6 +272,7 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheMainWindowAndOpenDialogs) {
     EXPECT_TRUE(secondOpenIgnored);
     EXPECT_EQ(wnd->ChildWindowAt(app::kChildSettings), nullptr);
     EXPECT_EQ(setTitleInChinese, "设置");
+    EXPECT_EQ(closeInChinese, "关闭");
     EXPECT_EQ(mainTextInChinese, "未连接设备");
     EXPECT_EQ(wnd->LanguageIndex(), 1);
     EXPECT_EQ(app::ReadLanguageIndex(), 1);
@@ -282,15 +283,18 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheMainWindowAndOpenDialogs) {
 }
 
 TEST_F(MainWindowTest, AboutWindowShowsTheVersionAndOpensOnce) {
-    std::string version;
-    bool once = false;
+    std::string version, title;
+    bool once = false, homePageShown = true;
     QTimer::singleShot(100, [&] {
         ui::CWindowWnd* about = wnd->ChildWindowAt(app::kChildAbout);
         ASSERT_NE(about, nullptr);
         wnd->ShowAboutWindow();
         once = wnd->ChildWindowAt(app::kChildAbout) == about;
-        version =
-            dynamic_cast<app::CAboutWnd*>(about)->FindControl("software_ver_label")->GetText();
+        auto* wnd2 = dynamic_cast<app::CAboutWnd*>(about);
+        version = wnd2->FindControl("software_ver_label")->GetText();
+        title = about->GetHWND()->windowTitle().toStdString();
+        // No home page to open: the button is not offered.
+        homePageShown = wnd2->FindControl("homepage_btn")->IsVisible();
         about->Close(0);
     });
     wnd->PostMessage(app::kMsgMenuCommand,
@@ -298,7 +302,27 @@ TEST_F(MainWindowTest, AboutWindowShowsTheVersionAndOpensOnce) {
     Pump(300);
     EXPECT_TRUE(once);
     EXPECT_EQ(version, "Software version: V1001");
+    EXPECT_EQ(title, "About");
+    EXPECT_FALSE(homePageShown);
     EXPECT_EQ(wnd->ChildWindowAt(app::kChildAbout), nullptr);
+}
+
+// Buttons of features that are not there yet say so instead of doing nothing.
+TEST_F(MainWindowTest, ButtonsOfMissingFeaturesSayTheyAreNotAvailable) {
+    for (const char* name : {"cloudbtn", "gamemodebtn", "smarteyesbtn"}) {
+        SCOPED_TRACE(name);
+        ui::CControlUI* button = Find(name);
+        ASSERT_NE(button, nullptr);
+        wnd->GetPaintManager().SendNotify(button, "click");
+        EXPECT_EQ(wnd->LastNotAvailable(), "Not available yet");
+    }
+    // A click routed to an editor that does not exist yet: a button of the
+    // mouse picture (the key assignment editor).
+    ui::CControlUI* key = Find("key_1");
+    ASSERT_NE(key, nullptr);
+    wnd->SendMessage(app::kMsgLanguageChanged, 1, 0);
+    wnd->GetPaintManager().SendNotify(key, "click");
+    EXPECT_EQ(wnd->LastNotAvailable(), "暂未提供");
 }
 
 TEST_F(MainWindowTest, MessageBoxButtonsAndDpi) {
@@ -366,6 +390,32 @@ TEST_F(MainWindowTest, SkinFrameChangesTheBackgroundAndWritesMainIni) {
     EXPECT_EQ(root->GetBkImage(), app::kDefaultBackground);
     EXPECT_EQ(ini.Read("SKINIMAGE", "FLAGS"), "0");
     frame->Close(0);
+    Pump(20);
+    EXPECT_EQ(app::CSkinFrame::Current(), nullptr);
+}
+
+// The background pop-up never takes the focus, yet Escape and a press
+// anywhere outside it close it; a press inside it does not.
+TEST_F(MainWindowTest, SkinFrameClosesOnEscapeAndOnAClickElsewhere) {
+    auto open = [&] {
+        app::CSkinFrame* frame = app::CSkinFrame::Open(wnd.get(), Find("skinbtn"));
+        Pump(20);
+        return frame;
+    };
+    app::CSkinFrame* frame = open();
+    ASSERT_NE(frame, nullptr);
+    QTest::keyClick(wnd->GetHWND(), Qt::Key_Escape);
+    Pump(20);
+    EXPECT_EQ(app::CSkinFrame::Current(), nullptr);
+
+    frame = open();
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame->GetHWND()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, 4));
+    Pump(20);
+    EXPECT_EQ(app::CSkinFrame::Current(), frame);
+    QTest::mouseClick(wnd->GetHWND()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      Find("no_device_title")->GetPos().center());
     Pump(20);
     EXPECT_EQ(app::CSkinFrame::Current(), nullptr);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <QSlider>
 #include "app/AppEntry.h"
 #include "app/ColorSelectWnd.h"
 #include "app/MainRoutes.h"
@@ -33,6 +34,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Builder.h"
 #include "ui/Controls.h"
+
 #include "ui/InputControls.h"
 #include "ui/PaintManager.h"
 
@@ -239,6 +241,12 @@ TEST_F(MousePageTest, SwitchingStagesOffOneByOneLeavesTheLastCheckDisabled) {
         Select(check, false);
         EXPECT_EQ(page->Profile().GetDPIStages()[size_t(n)].stageActive, 0) << n;
         EXPECT_FALSE(Find("DPI_layout_" + std::to_string(n))->IsEnabled());
+        // The row's controls are disabled with it, the native slider too.
+        auto* slider = dynamic_cast<ui::CSliderUI*>(Find("DPI_slider_" + std::to_string(n)));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_FALSE(slider->IsEnabled());
+        EXPECT_FALSE(slider->Slider()->isEnabled());
+        EXPECT_FALSE(Find("DPI_color_option_" + std::to_string(n))->IsEnabled());
         EXPECT_EQ(MousePage(), ExpectedPage()) << n;
     }
     EXPECT_TRUE(Checked("DPI_enable_check_4"));
@@ -522,10 +530,14 @@ TEST_F(MousePageTest, ProfileOnlyValuesAreSavedButNeverSent) {
         const uint32_t w = SavedProfile()->GetSystemStages()[c.word];
         EXPECT_EQ(c.high ? int(w >> 16) : int(w & 0xFFFF), c.value);
     }
+    // The sliders show their values beside them.
+    EXPECT_EQ(Find("pointer_speed_value")->GetText(), "14");
+    EXPECT_EQ(Find("double_click_value")->GetText(), "420 ms");
     // Scroll lines with page scrolling on: the check clears, "ScorllPage" 0.
     ASSERT_TRUE(Checked("scrolls_page_check"));
     Slide("scroll_speed_slider", 7);
     EXPECT_FALSE(Checked("scrolls_page_check"));
+    EXPECT_EQ(Find("scroll_speed_value")->GetText(), "7");
     const auto saved = SavedProfile()->GetSystemStages();
     EXPECT_EQ(saved[1] >> 16, 0u);
     EXPECT_EQ(saved[2] & 0xFFFF, 7u);

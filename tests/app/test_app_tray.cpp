@@ -1,0 +1,163 @@
+// The tray icon on a private session bus: the program starts with no
+// status-notifier host, a watcher with a host appears later, and leaves
+// again. The watcher here is a stand-in for a desktop panel's, on a bus
+// connection of its own, spoken to only through the bus.
+#include <gtest/gtest.h>
+#include "tests/app/ShellEnvironment.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QStringList>
+
+#include "app/AppMessages.h"
+#include "app/MainWnd.h"
+#include "platform/Debug.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/StatusNotifier.h"
+#include "ui/Tray.h"
+
+namespace {
+
+using apptest::PumpUntil;
+using uitest::Pump;
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(
+    new apptest::ShellEnvironment(apptest::ShellParts::WholeShell));
+
+// The watcher's side of the protocol: takes registrations, says whether a
+// host is there.
+class FakeWatcher : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ Items)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ HostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ Version)
+
+  public:
+    explicit FakeWatcher(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    QStringList Items() const { return items; }
+    bool HostRegistered() const { return true; }
+    int Version() const { return 0; }
+
+    QStringList items;
+
+  public slots:
+    void RegisterStatusNotifierItem(const QString& service) { items << service; }
+    void RegisterStatusNotifierHost(const QString&) {}
+};
+
+class WatcherOnTheBus {
+  public:
+    WatcherOnTheBus()
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-panel")) {
+        adaptor_ = new FakeWatcher(&object_);
+        registered_ = bus_.registerObject("/StatusNotifierWatcher", &object_) &&
+                      bus_.registerService("org.kde.StatusNotifierWatcher");
+    }
+    ~WatcherOnTheBus() {
+        bus_.unregisterService("org.kde.StatusNotifierWatcher");
+        bus_.unregisterObject("/StatusNotifierWatcher");
+        QDBusConnection::disconnectFromBus("fake-panel");
+    }
+    bool Registered() const { return registered_; }
+    const QStringList& Items() const { return adaptor_->items; }
+    // What a panel reads of an item, and the clicks it passes on.
+    QVariant ItemProperty(const QString& service, const char* name) {
+        QDBusMessage get = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
+                                                          "org.freedesktop.DBus.Properties", "Get");
+        get << QString("org.kde.StatusNotifierItem") << QString(name);
+        // The item answers from this thread: keep its events running while waiting.
+        QDBusReply<QDBusVariant> reply = bus_.call(get, QDBus::BlockWithGui, 2000);
+        return reply.isValid() ? reply.value().variant() : QVariant();
+    }
+    void CallItem(const QString& service, const char* method) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
+                                                           "org.kde.StatusNotifierItem", method);
+        call << 10 << 10;
+        bus_.asyncCall(call);
+    }
+
+  private:
+    QDBusConnection bus_;
+    QObject object_;
+    FakeWatcher* adaptor_ = nullptr;
+    bool registered_ = false;
+};
+
+class TrayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        const std::string h = home.path().toStdString();
+        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        ui::ResetUiShutdown();
+        wnd = std::make_unique<app::CMainWnd>();
+        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd->CenterWindow();
+        ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));
+    }
+    void TearDown() override {
+        if (wnd && wnd->IsWindow()) {
+            wnd->Close(0);
+            Pump(50);
+        }
+        wnd.reset();
+        Pump();
+        ui::ResetUiShutdown();
+    }
+    void CloseButton() {
+        uitest::Click(wnd->FindControl("closebtn"));
+        Pump(50);
+    }
+    void Restore() {
+        wnd->ShowWindowCmd(ui::SW_RESTORE);
+        wnd->ShowWindow(true);
+        Pump(30);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<app::CMainWnd> wnd;
+};
+
+TEST_F(TrayTest, WithoutAHostTheCloseButtonMinimisesAndTheIconFollowsAHostThatComesLater) {
+    // Nobody shows our icon yet: hiding would lose the window.
+    EXPECT_FALSE(wnd->Tray().IsShown());
+    CloseButton();
+    EXPECT_TRUE(wnd->IsWindowVisible());
+    EXPECT_TRUE(wnd->IsMinimized());
+    Restore();
+
+    // A panel starts: the item registers with its watcher.
+    auto panel = std::make_unique<WatcherOnTheBus>();
+    ASSERT_TRUE(panel->Registered());
+    ASSERT_TRUE(PumpUntil([&] { return wnd->Tray().IsShown() && !panel->Items().isEmpty(); }));
+    const QString item = panel->Items().front();
+    EXPECT_TRUE(item.startsWith("org.kde.StatusNotifierItem-")) << item.toStdString();
+    EXPECT_EQ(panel->ItemProperty(item, "Id").toString(), "brommelivantos");
+    EXPECT_EQ(panel->ItemProperty(item, "Status").toString(), "Active");
+    const QVariant pixmaps = panel->ItemProperty(item, "IconPixmap");
+    EXPECT_TRUE(pixmaps.isValid());
+
+    // Now the close button hides into the tray, and a click on the icon
+    // brings the window back.
+    CloseButton();
+    EXPECT_FALSE(wnd->IsWindowVisible());
+    panel->CallItem(item, "Activate");
+    EXPECT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible() && !wnd->IsMinimized(); }));
+
+    // The panel goes away: the close button minimises again.
+    panel.reset();
+    ASSERT_TRUE(PumpUntil([&] { return !wnd->Tray().IsShown(); }));
+    CloseButton();
+    EXPECT_TRUE(wnd->IsWindowVisible());
+    EXPECT_TRUE(wnd->IsMinimized());
+}
+
+}  // namespace
+
+#include "test_app_tray.moc"
