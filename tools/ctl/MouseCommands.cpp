@@ -324,7 +324,9 @@ BROM_CTL_COMMAND("settings", "settings mouse",
 BROM_CTL_COMMAND("apply", "apply mouse PROFILE.Json",
                  "Sends a profile file to the mouse as a profile switch does: settings page,\n"
                  "the macros its keys use (from the mouse's data folder), then the key table.\n"
-                 "Prints each step's result; the file is not changed.",
+                 "Prints each step's result; the file is not changed. A file that is no valid\n"
+                 "mouse profile (another kind, values of the wrong type or out of range) is\n"
+                 "refused with each fault named, and nothing is sent.",
                  &ApplyCommand);
 BROM_CTL_COMMAND("set-dpi", "set-dpi mouse STAGE DPI",
                  "Sets DPI stage STAGE (0..4) of the mouse's current settings page to DPI (X\n"
