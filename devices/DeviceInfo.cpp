@@ -15,4 +15,17 @@ const char* PowerStateName(uint8_t powerState) {
     }
 }
 
+const char* PhoneKindName(uint8_t phoneKind) {
+    switch (phoneKind) {
+        case 1:
+            return "iPhone";
+        case 2:
+            return "Samsung";
+        case 3:
+            return "other phone";
+        default:
+            return "none";
+    }
+}
+
 }  // namespace devices

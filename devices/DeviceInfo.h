@@ -53,5 +53,8 @@ struct StatusBlock {
 };
 
 const char* PowerStateName(uint8_t powerState);
+// The kind of phone on a charging pad (StatusBlock::PhoneKind) by the name the
+// window gives it in English: "iPhone", "Samsung", "other phone"; "none" for 0.
+const char* PhoneKindName(uint8_t phoneKind);
 
 }  // namespace devices

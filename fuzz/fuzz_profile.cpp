@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a profile file of each kind, as its light
-// configuration and as a custom effect, and calls every getter. Also checks
-// that the styled text of whatever was read reads back.
+// configuration and as a custom effect, calls every getter and checks the
+// tree as a profile of each kind. Also checks that the styled text of
+// whatever was read reads back.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "profiles/KeyboardProfiledata.h"
 #include "profiles/MouseProfiledata.h"
+#include "profiles/ProfileCheck.h"
 #include "profiles/Ze6533Profiledata.h"
 
 namespace {
@@ -112,6 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadMouse(mouse);
     ReadKeyboard(keyboard);
     ReadHeadset(headset);
+    for (ProfileKind kind : {ProfileKind::kMouse, ProfileKind::kKeyboard, ProfileKind::kMousePad,
+                             ProfileKind::kHeadset}) {
+        const ProfileCheck check = CheckProfileTree(tree, kind);
+        if (check.problems.size() > ProfileCheck::kMaxProblems) abort();
+    }
     CheckStyledTextParses(tree);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/Debug.h"
 #include "profiles/FieldTables.h"
 #include "profiles/JsonAccess.h"
 
@@ -74,7 +75,7 @@ void WriteKeyList(Json::Value& root, const std::vector<KeyRecord>& list) {
     }
 }
 
-// A file that exists but does not parse (a hand edit gone wrong) is about to
+// A file that exists but cannot be used (a hand edit gone wrong) is about to
 // be replaced by the factory settings: keep it beside as ".unreadable".
 void KeepUnreadableFile(const std::string& path) {
     struct stat st {};
@@ -108,12 +109,24 @@ Json::Value CBasicProfiledata::DeviceEntryOf(const Json::Value& file) const {
     return entry.isObject() ? entry : Json::Value();
 }
 
-Json::Value CBasicProfiledata::LoadInto(Json::Value& root, const std::string& path) {
+std::string CBasicProfiledata::FileRefusal(const Json::Value&) const {
+    return {};
+}
+
+Json::Value CBasicProfiledata::LoadInto(Json::Value& root, const std::string& path,
+                                        bool forDevice) {
     Json::Value file = jsonFile_.ReadJsonFile(path);
     root = DeviceEntryOf(file);
+    const std::string refusal = root.isNull() || !forDevice ? std::string() : FileRefusal(file);
+    if (!refusal.empty()) {
+        platform::DebugOutF("profile %s refused: %s\n", path.c_str(), refusal.c_str());
+        root = Json::Value();
+    }
     if (root.isNull()) {
-        if (file.isNull()) KeepUnreadableFile(path);
-        root = DeviceEntryOf(jsonFile_.ReadJsonFile(defaultProfilePath_));
+        if (file.isNull() || !refusal.empty()) KeepUnreadableFile(path);
+        const Json::Value defaults = jsonFile_.ReadJsonFile(defaultProfilePath_);
+        const bool refused = forDevice && !FileRefusal(defaults).empty();
+        root = refused ? Json::Value() : DeviceEntryOf(defaults);
         if (!file.isObject()) file = Json::Value(Json::objectValue);
         json::ArrayElement(json::ObjectMember(file, "Device"),
                            static_cast<Json::ArrayIndex>(deviceIndex_)) = root;
@@ -123,11 +136,11 @@ Json::Value CBasicProfiledata::LoadInto(Json::Value& root, const std::string& pa
 }
 
 Json::Value CBasicProfiledata::LoadProfile(const std::string& path) {
-    return LoadInto(activeRoot_, path);
+    return LoadInto(activeRoot_, path, true);
 }
 
 Json::Value CBasicProfiledata::LoadSecondaryProfile(const std::string& path) {
-    return LoadInto(secondaryRoot_, path);
+    return LoadInto(secondaryRoot_, path, false);
 }
 
 bool CBasicProfiledata::UseProfileTree(const Json::Value& file) {

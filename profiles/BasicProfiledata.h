@@ -37,11 +37,14 @@ class CBasicProfiledata {
     int GetDeviceIndex() const { return deviceIndex_; }
 
     // Loads the active root from the profile file at path. A file without a
-    // device entry (missing, unreadable, or "Device" empty) takes the entry of
-    // the default profile file and is written back with it, keeping its other
-    // members. Returns a copy of the active root.
+    // device entry (missing, unreadable, or "Device" empty), or one this kind
+    // refuses (FileRefusal), takes the entry of the default profile file and
+    // is written back with it, keeping its other members; a file that was
+    // there is first kept beside as "<path>.unreadable". A default file the
+    // kind refuses is not taken either. Returns a copy of the active root.
     Json::Value LoadProfile(const std::string& path);
-    // The same for the secondary root (editing other profiles' key lists).
+    // The same for the secondary root (editing other profiles' key lists),
+    // which never goes to a device: FileRefusal is not asked.
     Json::Value LoadSecondaryProfile(const std::string& path);
     // Takes the device entry of an already read profile file as the active
     // root, with no fallback and no write (for viewers and checks); false when
@@ -82,12 +85,16 @@ class CBasicProfiledata {
     const std::vector<LightEffectStep>& CustomEffectSteps() const { return effectSteps_; }
 
   protected:
+    // Why a profile file read for loading cannot be taken as this kind's
+    // profile; empty when it can. The base takes any file with a device entry.
+    [[nodiscard]] virtual std::string FileRefusal(const Json::Value& file) const;
     // The active root for setters; a null root becomes an object.
     Json::Value& MutableRoot();
     const CJsonFile& File() const { return jsonFile_; }
 
   private:
-    Json::Value LoadInto(Json::Value& root, const std::string& path);
+    // forDevice: the root is what the device gets, so FileRefusal is asked.
+    Json::Value LoadInto(Json::Value& root, const std::string& path, bool forDevice);
     Json::Value DeviceEntryOf(const Json::Value& file) const;
     std::string ResolveEffectPath(const std::string& name) const;
 

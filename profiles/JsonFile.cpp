@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 // The styled writer is the format of every stored file; jsoncpp marks it
 // deprecated in favour of the stream builder, whose layout differs slightly.
@@ -45,28 +47,92 @@ class FdGuard {
     int fd_;
 };
 
-// Reads a regular file whole; false when it cannot be opened, is not a regular
-// file (a FIFO or device would block or never end) or exceeds the size cap.
-bool ReadWholeFile(const std::string& path, std::string& text) {
+// Reads a regular file whole into text. Anything but a regular file (a FIFO
+// or device would block or never end) and anything above the size cap is
+// refused before it is read.
+void ReadWholeFile(const std::string& path, std::string& text, JsonReadResult& result) {
     errno = 0;
     FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     platform::DebugOutF("readjsonFile 错误吗：：%d\n", fd.get() < 0 ? errno : 0);
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) {
+        result.error = errno;
+        result.status = errno == ENOENT || errno == ENOTDIR ? JsonReadStatus::kMissing
+                                                            : JsonReadStatus::kUnreadable;
+        return;
+    }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (static_cast<unsigned long long>(st.st_size) > CJsonFile::kMaxFileBytes) return false;
+    if (::fstat(fd.get(), &st) != 0) {
+        result.error = errno;
+        result.status = JsonReadStatus::kUnreadable;
+        return;
+    }
+    result.fileType = st.st_mode & S_IFMT;
+    result.size = static_cast<std::uint64_t>(st.st_size);
+    if (!S_ISREG(st.st_mode)) {
+        result.status = JsonReadStatus::kNotRegularFile;
+        return;
+    }
+    result.status = JsonReadStatus::kTooLarge;
+    if (result.size > CJsonFile::kMaxFileBytes) return;
     text.clear();
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
+        if (n < 0) {
+            result.error = errno;
+            result.status = JsonReadStatus::kUnreadable;
+            return;
+        }
         if (n == 0) break;
         // The file may grow while it is read: keep the cap on what is taken.
-        if (text.size() + static_cast<size_t>(n) > CJsonFile::kMaxFileBytes) return false;
+        if (text.size() + static_cast<size_t>(n) > CJsonFile::kMaxFileBytes) {
+            result.size = text.size() + static_cast<size_t>(n);
+            return;
+        }
         text.append(buffer, static_cast<size_t>(n));
     }
-    return true;
+    result.status = text.empty() ? JsonReadStatus::kEmpty : JsonReadStatus::kOk;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" *\t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+}
+
+// The parser's first complaint on one line: jsoncpp writes the place and the
+// complaint on two ("* Line 1, Column 3" and "  Missing '}' ...").
+std::string FirstComplaint(const std::string& errors) {
+    std::istringstream in(errors);
+    std::string where, what;
+    std::getline(in, where);
+    std::getline(in, what);
+    where = Trimmed(where);
+    what = Trimmed(what);
+    const std::string line = what.empty() ? where : where + ": " + what;
+    return line.substr(0, 200);
+}
+
+// Parses text with comments allowed into root; false, with the parser's
+// first complaint (one line), when it does not parse.
+bool ParseText(std::string_view text, Json::Value& root, std::string* complaint) {
+    root = Json::Value();
+    if (text.empty() || text.size() > CJsonFile::kMaxFileBytes) return false;
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
+    } catch (const std::exception& e) {
+        // Nesting beyond the reader's depth limit is reported by an exception.
+        errors = e.what();
+    }
+    root = Json::Value();
+    if (complaint) *complaint = FirstComplaint(errors);
+    return false;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -138,31 +204,50 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 Json::Value CJsonFile::ParseJsonText(std::string_view text) {
-    if (text.empty() || text.size() > kMaxFileBytes) return Json::Value();
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-            return Json::Value();
-        }
-    } catch (const std::exception&) {
-        // Nesting beyond the reader's depth limit is reported by an exception.
-        return Json::Value();
-    }
+    ParseText(text, root, nullptr);
     return root;
 }
 
-Json::Value CJsonFile::ReadJsonFile(const std::string& path) const {
+JsonReadResult CJsonFile::ReadJsonFileStatus(const std::string& path) const {
+    JsonReadResult result;
     std::string text;
-    if (!ReadWholeFile(path, text) || text.empty()) {
+    ReadWholeFile(path, text, result);
+    if (result.status != JsonReadStatus::kOk) {
         platform::DebugOutF("%s\n", path.c_str());
-        return Json::Value();
+        return result;
     }
-    return ParseJsonText(text);
+    if (!ParseText(text, result.value, &result.parseError))
+        result.status = JsonReadStatus::kNotJson;
+    return result;
+}
+
+Json::Value CJsonFile::ReadJsonFile(const std::string& path) const {
+    return ReadJsonFileStatus(path).value;
+}
+
+std::string JsonReadResult::Describe() const {
+    switch (status) {
+        case JsonReadStatus::kOk:
+            return {};
+        case JsonReadStatus::kMissing:
+            return "does not exist";
+        case JsonReadStatus::kNotRegularFile:
+            if (fileType == S_IFDIR) return "is a folder, not a file";
+            if (fileType == S_IFIFO) return "is a FIFO (named pipe), not a regular file";
+            return "is not a regular file";
+        case JsonReadStatus::kUnreadable:
+            return std::string("cannot be read: ") + std::strerror(error);
+        case JsonReadStatus::kEmpty:
+            return "is empty";
+        case JsonReadStatus::kTooLarge:
+            return "is " + std::to_string(size) + " bytes, above the limit of " +
+                   std::to_string(CJsonFile::kMaxFileBytes / (1024 * 1024)) + " MiB (" +
+                   std::to_string(CJsonFile::kMaxFileBytes) + " bytes) for data files";
+        case JsonReadStatus::kNotJson:
+            return "is not JSON" + (parseError.empty() ? std::string() : " (" + parseError + ")");
+    }
+    return "cannot be read";
 }
 
 std::string CJsonFile::StyledText(const Json::Value& value) {

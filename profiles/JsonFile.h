@@ -10,10 +10,36 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace profiles {
+
+// What became of reading a JSON file.
+enum class JsonReadStatus {
+    kOk,
+    kMissing,         // no such file
+    kNotRegularFile,  // a folder, FIFO, device or socket
+    kUnreadable,      // exists but cannot be opened or read
+    kEmpty,
+    kTooLarge,  // above CJsonFile::kMaxFileBytes
+    kNotJson,   // does not parse
+};
+
+struct JsonReadResult {
+    JsonReadStatus status = JsonReadStatus::kMissing;
+    Json::Value value;       // null unless status is kOk
+    int error = 0;           // errno of a failed open or read
+    unsigned fileType = 0;   // S_IFMT bits of what was opened
+    std::uint64_t size = 0;  // bytes, as the file system gave them
+    std::string parseError;  // the parser's first complaint, for kNotJson
+
+    [[nodiscard]] bool Ok() const { return status == JsonReadStatus::kOk; }
+    // Why the file gave no value, as words that follow its path ("does not
+    // exist", "is empty", ...); empty when it did.
+    [[nodiscard]] std::string Describe() const;
+};
 
 class CJsonFile {
   public:
@@ -22,6 +48,8 @@ class CJsonFile {
     static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
 
     Json::Value ReadJsonFile(const std::string& path) const;
+    // The same read, saying why a file gave no value.
+    [[nodiscard]] JsonReadResult ReadJsonFileStatus(const std::string& path) const;
     // True when the file now holds the value; false leaves the old file intact.
     bool WriteJsonFile(const std::string& path, const Json::Value& value) const;
 

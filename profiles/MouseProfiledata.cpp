@@ -2,6 +2,7 @@
 
 #include "profiles/FieldTables.h"
 #include "profiles/JsonAccess.h"
+#include "profiles/ProfileCheck.h"
 
 namespace profiles {
 namespace {
@@ -37,6 +38,10 @@ Json::Value StageValue(const DPIStage& s) {
 }
 
 }  // namespace
+
+std::string CMouseProfiledata::FileRefusal(const Json::Value& file) const {
+    return CheckProfileTree(file, ProfileKind::kMouse).Reason();
+}
 
 std::vector<DPIStage> CMouseProfiledata::GetDPIStages() {
     const Json::Value& list = json::Member(json::Member(GetActiveRoot(), "DPIStages"), "StageDPIs");

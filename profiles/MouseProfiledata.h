@@ -22,6 +22,11 @@ class CMouseProfiledata : public CBasicProfiledata {
 
     std::vector<CorrectPreset> GetCorrectInfo();
 
+  protected:
+    // Only a valid mouse profile is loaded (ProfileCheck): its records go to
+    // the mouse as they are read.
+    [[nodiscard]] std::string FileRefusal(const Json::Value& file) const override;
+
   private:
     std::vector<DPIStage> stages_;
     int activeStage_ = 0;

@@ -8,6 +8,7 @@
 #include "devices/macro/MacroFiles.h"
 #include "profiles/JsonAccess.h"
 #include "profiles/JsonFile.h"
+#include "profiles/ProfileCheck.h"
 
 namespace devices::mouse {
 namespace {
@@ -229,8 +230,16 @@ MouseSettingsSource CMouseEngine::SourceFromProfile() {
     return src;
 }
 
+bool CMouseEngine::ProfileIsMouse() const {
+    return profiles::EntryKindError(profile_.GetActiveRoot(), profiles::ProfileKind::kMouse)
+        .empty();
+}
+
 int CMouseEngine::WriteSettings(int profileNumber, uint8_t byte0, uint8_t byte59, uint16_t width,
                                 uint16_t height) {
+    // Without a mouse profile (none loaded, the factory one missing too) the
+    // page would switch every DPI stage off: nothing is sent.
+    if (!ProfileIsMouse()) return kResultNoAnswer;
     MouseSettingsSource src = SourceFromProfile();
     src.byte0 = byte0;
     src.byte59 = byte59;
@@ -327,6 +336,7 @@ int CMouseEngine::WriteKeyAssignments(int bank, const std::vector<profiles::KeyR
 }
 
 int CMouseEngine::WriteProfileKeyAssignments(int bank) {
+    if (!ProfileIsMouse()) return kResultNoAnswer;
     return WriteKeyAssignments(bank, profile_.GetKeyList());
 }
 
@@ -351,8 +361,9 @@ bool CMouseEngine::DropStaleMacroAssignments() {
 bool CMouseEngine::LoadDefaultProfile() {
     const Json::Value file = profiles::CJsonFile().ReadJsonFile(folders_.defaultDataFolder +
                                                                 kFolderName + std::string(".Json"));
+    // A factory file that is no valid mouse profile is not taken either.
+    if (!profiles::CheckProfileTree(file, profiles::ProfileKind::kMouse).Valid()) return false;
     const Json::Value& entry = profiles::json::Element(profiles::json::Member(file, "Device"), 0);
-    if (!entry.isObject()) return false;
     const std::string path = profile_.GetProfilePath();
     if (path.empty()) return profile_.UseProfileTree(file);
     if (!profile_.WriteDeviceEntry(entry, path)) return false;

@@ -92,7 +92,8 @@ class CMouseEngine {
     // --- writes ----------------------------------------------------------------
     // The page built from the profile, at profileNumber × 128. 1 when written.
     // While DeviceInfo was never read it is read first, and nothing is sent
-    // when the mouse still does not answer.
+    // when the mouse still does not answer. A profile whose entry is not a
+    // mouse profile's (ProfileIsMouse) is not sent: result 0.
     int WriteSettings(int profileNumber, uint8_t byte0, uint8_t byte59, uint16_t width,
                       uint16_t height);
     // The form every caller uses: profile 0, byte 0 = 0, byte 59 = 1, the screen.
@@ -114,11 +115,13 @@ class CMouseEngine {
     // macro numbers become upload places. 1 written; otherwise the failing
     // result (0 when nothing was sent), after closing the write group.
     int WriteKeyAssignments(int bank, const std::vector<profiles::KeyRecord>& keys);
+    // The profile's key list; not sent (0) unless ProfileIsMouse.
     int WriteProfileKeyAssignments(int bank);
     // Key list entries naming a macro beyond the macro names get their default
     // back; true (and the profile saved) when any changed.
     bool DropStaleMacroAssignments();
-    // The factory profile of "DefaultData" replaces the profile and is saved.
+    // The factory profile of "DefaultData" replaces the profile and is saved;
+    // false (the profile unchanged) when that file is not a valid mouse profile.
     bool LoadDefaultProfile();
     // The four guns "ShootData_0..3.Shoot" as one image of four macros. 1
     // written, 0 not sent (closed, link down), -1 image refused (above 65535
@@ -134,6 +137,9 @@ class CMouseEngine {
     MouseDeviceEvent OnDeviceEvent(uint16_t value);
 
     // --- state ----------------------------------------------------------------
+    // Whether the profile's active root is a mouse profile's device entry
+    // (the kind only: its values come from a checked file or the setters).
+    bool ProfileIsMouse() const;
     const DeviceInfo& Info() const { return info_; }
     bool InfoValid() const { return infoValid_; }
     const CMouseDpiRules& Dpi() const { return dpi_; }

@@ -85,10 +85,11 @@ TEST(CtlDevices, InfoTraceShowsTwoReportsThroughTheReceiverAndOneOnTheCable) {
 TEST(CtlDevices, StatusReadMemoryAndLink) {
     const CtlRun pad = Ctl("--simulate=mousepad status mousepad");
     EXPECT_EQ(pad.exitCode, 0);
-    EXPECT_EQ(pad.out, "battery: 100\ncharge_state: powered\nwireless: no\nphone: 2\n");
-    EXPECT_EQ(
-        Ctl("--simulate=mousepad --json status mousepad").out,
-        "{\"battery\": 100, \"charge_state\": \"powered\", \"wireless\": \"no\", \"phone\": 2}\n");
+    // The phone's number and the name the window shows for it.
+    EXPECT_EQ(pad.out, "battery: 100\ncharge_state: powered\nwireless: no\nphone: 2 (Samsung)\n");
+    EXPECT_EQ(Ctl("--simulate=mousepad --json status mousepad").out,
+              "{\"battery\": 100, \"charge_state\": \"powered\", \"wireless\": \"no\", "
+              "\"phone\": 2, \"phone_name\": \"Samsung\"}\n");
     // Both paths present: the cable is used.
     const CtlRun mouse = Ctl("--simulate=mouse-receiver,mouse status mouse");
     EXPECT_EQ(mouse.out, "battery: 76\ncharge_state: battery\nwireless: no\nphone: none\n");
@@ -116,4 +117,31 @@ TEST(CtlDevices, FailuresGoToStderrWithNonZeroExit) {
     EXPECT_NE(Ctl("--simulate=mouse read-memory mouse 65535 2").exitCode, 0);
     EXPECT_NE(Ctl("--simulate=mouse read-memory mouse ten 2").exitCode, 0);
     EXPECT_NE(Ctl("--simulate=mouse info").exitCode, 0);
+}
+
+TEST(CtlDevices, EmptyRequestsAreRefusedWithAReason) {
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"--simulate=mouse --trace read-memory mouse 0 0",
+         "brommelivantos-ctl: LENGTH must be at least 1\n"},
+        {"--simulate=mouse --trace read-memory mouse 0x10 0x0",
+         "brommelivantos-ctl: LENGTH must be at least 1\n"},
+        // An empty list would quietly mean the real devices.
+        {"--simulate= list",
+         "brommelivantos-ctl: --simulate= needs a list of demo devices (see --help), or use "
+         "--simulate for all of them\n"},
+        {"--simulate= --trace status mousepad",
+         "brommelivantos-ctl: --simulate= needs a list of demo devices (see --help), or use "
+         "--simulate for all of them\n"},
+    };
+    for (const auto& c : cases) {
+        const CtlRun r = Ctl(c.args, true);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.out, c.said) << c.args;  // and no report traced
+    }
+    const CtlRun one = Ctl("--simulate=keyboard read-memory keyboard 0x0 1");
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.out, "00\n");
 }

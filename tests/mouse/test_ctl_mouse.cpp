@@ -125,6 +125,26 @@ TEST_P(CtlMouse, SetDpiConvertsAndClamps) {
     EXPECT_EQ(Ctl("set-dpi keyboard 1 400").exitCode, 2);
 }
 
+TEST_P(CtlMouse, SetDpiSaysWhatIsWrongWithItsNumbers) {
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"0 10000000", "DPI 10000000 is out of range: 0..1000000\n"},
+        {"0 99999999999999999999", "DPI 99999999999999999999 is out of range: 0..1000000\n"},
+        {"0 -400", "DPI -400 is out of range: 0..1000000\n"},
+        {"0 fast", "DPI must be a whole number, not 'fast'\n"},
+        {"0 400dpi", "DPI must be a whole number, not '400dpi'\n"},
+        {"5 400", "STAGE 5 is out of range: 0..4\n"},
+        {"one 400", "STAGE must be a whole number, not 'one'\n"},
+    };
+    for (const auto& c : cases) {
+        const CtlRun r = Ctl(std::string("--trace set-dpi mouse ") + c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.out, std::string("brommelivantos-ctl: ") + c.said) << c.args;
+    }
+}
+
 TEST_P(CtlMouse, ApplySendsTheProfileStepByStep) {
     // Three macros of 50 events used by three keys.
     Json::Value list(Json::objectValue);
@@ -166,6 +186,100 @@ TEST_P(CtlMouse, ApplySendsTheProfileStepByStep) {
     EXPECT_EQ(json_.StyledText(json_.ReadJsonFile(path)), before) << "the file is not changed";
 
     EXPECT_EQ(Ctl("apply mouse /nonexistent.Json").exitCode, 2);
+}
+
+// No report at all, written or read: lines that start with "> " or "< ".
+bool SentNothing(const std::string& trace) {
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("> ", 0) == 0 || line.rfind("< ", 0) == 0) return false;
+    return true;
+}
+
+TEST_P(CtlMouse, ApplyRefusesWhatIsNoValidMouseProfileAndSendsNothing) {
+    const Json::Value factory = json_.ReadJsonFile(factory_);
+    ASSERT_TRUE(factory.isObject());
+    const std::string data = factory_.substr(0, factory_.rfind('/') + 1);
+    // The factory mouse profile with some values changed.
+    auto changed = [&](const char* name, void (*change)(Json::Value & entry)) {
+        Json::Value file = factory;
+        change(file["Device"][0]);
+        const std::string path = home_ + "/" + name + ".Json";
+        EXPECT_TRUE(json_.WriteJsonFile(path, file));
+        return path;
+    };
+    const struct {
+        std::string path;
+        std::vector<const char*> said;
+    } cases[] = {
+        {data + "keyboard.Json",
+         {"keyboard.Json is a keyboard profile, not a mouse profile (it has \"AudioLightInfo\")"}},
+        {data + "MousePad.Json", {"MousePad.Json is not a mouse profile: it has no \"DPIStages\""}},
+        {data + "HD.Json", {"HD.Json is a headset profile, not a mouse profile"}},
+        {changed("types",
+                 [](Json::Value& e) {
+                     e["LightInfo"]["Speed"] = "2";
+                     e["LightInfo"]["Light"] = true;
+                     e["DPIStages"]["StageDPIs"][0]["StageDPIX"] = "800";
+                     e["KeyList"][0]["Assignment"] = Json::Value();
+                 }),
+         {"types.Json: LightInfo.Speed is \"2\", not a number\n",
+          "types.Json: LightInfo.Light is true, not a number\n",
+          "types.Json: DPIStages.StageDPIs[0].StageDPIX is \"800\", not a number\n",
+          "types.Json: KeyList[0].Assignment is null, not a number\n"}},
+        {changed("ranges",
+                 [](Json::Value& e) {
+                     e["LightInfo"]["Speed"] = 9;
+                     e["DPIStages"]["StageActive"] = 7;
+                     e["DPIStages"]["StageDPIs"][1]["StageDPIY"] = 70000;
+                     e["ReportStages"]["StageActive"] = 5;
+                     e["KeyList"][2]["Assignment"] = 0x1000000;
+                 }),
+         {"ranges.Json: LightInfo.Speed is 9, outside 0..4\n",
+          "ranges.Json: DPIStages.StageActive is 7, outside 0..4\n",
+          "ranges.Json: DPIStages.StageDPIs[1].StageDPIY is 70000, outside 0..65535\n",
+          "ranges.Json: ReportStages.StageActive is 5, outside 0..4\n",
+          "ranges.Json: KeyList[2].Assignment is 16777216, outside 0..16777215\n"}},
+        {changed("stages off",
+                 [](Json::Value& e) {
+                     for (auto& stage : e["DPIStages"]["StageDPIs"])
+                         stage["StageActive"] = 0;
+                 }),
+         {"no stage of DPIStages.StageDPIs is enabled"}},
+        {home_ + "/absent.Json", {"absent.Json does not exist\n"}},
+        {home_, {" is a folder, not a file\n"}},
+    };
+    for (const auto& c : cases) {
+        const CtlRun r = Ctl("--trace apply mouse '" + c.path + "'");
+        EXPECT_EQ(r.exitCode, 2) << c.path << "\n" << r.out;
+        for (const char* said : c.said)
+            EXPECT_NE(r.out.find(said), std::string::npos) << said << " in\n" << r.out;
+        EXPECT_NE(r.out.find("not a valid mouse profile; nothing was sent\n"), std::string::npos)
+            << r.out;
+        EXPECT_TRUE(SentNothing(r.out)) << c.path << "\n" << r.out;
+        EXPECT_EQ(r.out.find("read device:"), std::string::npos) << r.out;
+    }
+}
+
+TEST_P(CtlMouse, ApplyTracePrintsEachReportOnALineOfItsOwn) {
+    const CtlRun r = Ctl("--trace apply mouse '" + factory_ + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::istringstream in(r.out);
+    size_t reports = 0;
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("> ", 0) == 0 || line.rfind("< ", 0) == 0) {
+            EXPECT_EQ(line.size(), 2u + 64 * 3 - 1) << line;
+            ++reports;
+        } else {
+            steps.push_back(line);
+        }
+    }
+    EXPECT_GT(reports, 10u);
+    const std::vector<std::string> want = {"read device: 1 (success)", "drop stale macros: none",
+                                           "settings: 1 (success)",    "used macros: none",
+                                           "macros: 0 (done)",         "key table: 1 (success)"};
+    EXPECT_EQ(steps, want) << r.out;
 }
 
 TEST_P(CtlMouse, ApplyReportsMacrosThatDoNotFit) {

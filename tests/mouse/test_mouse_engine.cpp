@@ -202,6 +202,51 @@ TEST_P(MouseEngineOnLink, WholeProfileApplyInOrder) {
     EXPECT_EQ(rig.Sent(kEndWrite), 3u);
 }
 
+TEST_P(MouseEngineOnLink, AProfileFileItCannotSendGivesTheFactoryProfileWhole) {
+    MouseRig rig(GetParam());
+    // A profile switch to a file that is the keyboard's profile (an import
+    // gone wrong): the page loads it, then applies.
+    std::filesystem::copy_file(SourceDefaultData() + "keyboard.Json", rig.profilePath,
+                               std::filesystem::copy_options::overwrite_existing);
+    rig.profile.LoadProfile(rig.profilePath);
+    const MouseApplyResults r = rig.engine->ApplyWholeProfile();
+    EXPECT_EQ(r.settings, 1);
+    ASSERT_TRUE(r.keys);
+    EXPECT_EQ(*r.keys, 1);
+    // The factory page: polling index 3, active stage 1, five enabled stages
+    // of 2, 6, 14, 30 and 55 steps, not one switched off.
+    const std::vector<uint8_t> page = rig.Page(0);
+    EXPECT_EQ(page[11], 3);
+    EXPECT_EQ(page[12], 1);
+    const uint8_t steps[5] = {2, 6, 14, 30, 55};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(page[14 + 9 * i], 1) << "stage " << i << " enabled";
+        EXPECT_EQ(page[14 + 9 * i + 2], steps[i]) << "stage " << i;
+    }
+    // The left button keeps its click, not the keyboard's first key.
+    EXPECT_EQ(DeviceKey(rig, 0), (KeyAssignmentBytes{0x10, 0x01, 0x00}));
+}
+
+TEST_P(MouseEngineOnLink, WithoutAMouseProfileNothingIsSent) {
+    MouseRig rig(GetParam());
+    ASSERT_EQ(rig.engine->ReadStartup(), 1);
+    const char* files[] = {
+        "{}",  // nothing loaded, the factory file missing too
+        R"({"Device": [{}]})",
+        R"({"Device": [{"AudioLightInfo": {}, "KeyList": [{"Assignment": 2097193}]}]})",
+    };
+    for (const char* file : files) {
+        rig.profile.UseProfileTree(profiles::CJsonFile::ParseJsonText(file));
+        EXPECT_FALSE(rig.engine->ProfileIsMouse()) << file;
+        rig.model->ClearHostReports();
+        EXPECT_EQ(rig.engine->WriteSettings(), 0) << file;
+        EXPECT_EQ(rig.engine->WriteProfileKeyAssignments(0), 0) << file;
+        EXPECT_EQ(rig.Sent(kWriteMemory), 0u) << file;
+        EXPECT_EQ(rig.Sent(kWriteKeyTable), 0u) << file;
+        EXPECT_EQ(rig.Sent(kBeginWrite), 0u) << file;
+    }
+}
+
 TEST_P(MouseEngineOnLink, FailedStartupSendsNoKeyTableUntilARetryReadsIt) {
     MouseRig rig(GetParam());
     rig.model->SetFault({FaultKind::Status, 2, kReadKeyTable, 0xFF});
@@ -341,6 +386,23 @@ TEST(MouseEngine, LoadDefaultProfileReplacesAndSaves) {
     profiles::CMouseProfiledata reread;
     reread.LoadProfile(rig.profilePath);
     EXPECT_EQ(reread.GetDPIStages()[0].stageDPIX, 2);
+}
+
+TEST(MouseEngine, LoadDefaultProfileRefusesAFactoryFileThatIsNoMouseProfile) {
+    MouseRig rig("mouse");
+    const std::string defaults = rig.root + "/defaults/";
+    std::filesystem::create_directories(defaults);
+    std::filesystem::copy_file(SourceDefaultData() + "keyboard.Json", defaults + "mouse.Json");
+    CMouseEngine engine(rig.channel, rig.profile, MouseEngineFolders{rig.folder, defaults});
+    auto stages = rig.profile.GetDPIStages();
+    stages[0].stageDPIX = 99;
+    rig.profile.SetDPIStages(stages);
+    ASSERT_TRUE(rig.profile.Save());
+    const std::string before =
+        profiles::CJsonFile::StyledText(rig.json.ReadJsonFile(rig.profilePath));
+    EXPECT_FALSE(engine.LoadDefaultProfile());
+    EXPECT_EQ(rig.profile.GetDPIStages()[0].stageDPIX, 99) << "the profile is kept";
+    EXPECT_EQ(profiles::CJsonFile::StyledText(rig.json.ReadJsonFile(rig.profilePath)), before);
 }
 
 TEST(MouseEngine, ReceiverWithTheMouseOffSendsOnlyLinkChecks) {

@@ -83,6 +83,61 @@ TEST_F(ProfileTest, PresentEntryIsNotReplacedAndNothingIsWritten) {
     EXPECT_EQ(TempDir::Read(path), text);
 }
 
+TEST_F(ProfileTest, MouseLoadTakesTheFactoryProfileForAFileItCouldNotSend) {
+    const char* src = ::getenv("BROMMELIVANTOS_SOURCE_DIR");
+    const std::string data = std::string(src ? src : ".") + "/DefaultData/";
+    const Json::Value factoryFile = Read(data + "mouse.Json");
+    const Json::Value factory = factoryFile["Device"][0];
+    ASSERT_TRUE(factory.isObject());
+    auto changed = [&](void (*change)(Json::Value&)) {
+        Json::Value file = factoryFile;
+        file["profilename"] = "Mine";
+        change(file["Device"][0]);
+        return CJsonFile::StyledText(file);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"keyboard profile", TempDir::Read(data + "keyboard.Json")},
+        {"speed as text", changed([](Json::Value& e) { e["LightInfo"]["Speed"] = "fast"; })},
+        {"steps beyond 16 bits",
+         changed([](Json::Value& e) { e["DPIStages"]["StageDPIs"][1]["StageDPIX"] = 70000; })},
+        {"no DPI stages", changed([](Json::Value& e) { e.removeMember("DPIStages"); })},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write(std::string(c.name) + ".Json", c.text);
+        CMouseProfiledata p;
+        p.SetDefaultProfilePath(data + "mouse.Json");
+        p.SetProfilePath(path);
+        // Nothing of the file is taken: the whole entry is the factory one.
+        EXPECT_EQ(p.LoadProfile(path), factory) << c.name;
+        EXPECT_EQ(p.GetDPIStages().size(), 5u) << c.name;
+        const Json::Value written = Read(path);
+        EXPECT_EQ(written["Device"][0], factory) << c.name;
+        if (c.text.find("Mine") != std::string::npos) {
+            EXPECT_EQ(written["profilename"].asString(), "Mine") << c.name;
+        }
+        EXPECT_EQ(TempDir::Read(path + ".unreadable"), c.text) << c.name << ": kept beside";
+    }
+
+    // A valid profile is taken as it stands and not written.
+    const std::string text = changed([](Json::Value& e) { e["LightInfo"]["Speed"] = 4; });
+    const std::string valid = dir.Write("valid.Json", text);
+    CMouseProfiledata p;
+    p.SetDefaultProfilePath(data + "mouse.Json");
+    EXPECT_EQ(p.LoadProfile(valid)["LightInfo"]["Speed"].asInt(), 4);
+    EXPECT_EQ(TempDir::Read(valid), text);
+
+    // A factory file that is no mouse profile is not taken either.
+    const std::string broken = dir.Write("broken.Json", "{");
+    CMouseProfiledata q;
+    q.SetDefaultProfilePath(data + "keyboard.Json");
+    EXPECT_TRUE(q.LoadProfile(broken).isNull());
+    EXPECT_TRUE(q.GetKeyList().empty());
+    EXPECT_EQ(TempDir::Read(broken + ".unreadable"), "{");
+}
+
 TEST_F(ProfileTest, WithoutTemplateEveryGetterGivesZerosAndSaveWritesANullEntry) {
     const std::string path = dir.File("p.Json");
     CMouseProfiledata p;

@@ -190,10 +190,19 @@ int StatusCommand(ctl::CtlContext& ctx) {
     const int r = s.Channel().ReadStatus(status);
     if (r != devices::kResultOk) return Fail(ctx, "status", r);
     const unsigned phone = status.PhoneKind();
-    PrintFields(ctx, {Num("battery", status.Battery()),
-                      Text("charge_state", devices::PowerStateName(status.PowerStateByte())),
-                      Text("wireless", status.OnReceiver() ? "yes" : "no"),
-                      phone ? Num("phone", phone) : Text("phone", "none")});
+    std::vector<Field> fields = {
+        Num("battery", status.Battery()),
+        Text("charge_state", devices::PowerStateName(status.PowerStateByte())),
+        Text("wireless", status.OnReceiver() ? "yes" : "no")};
+    // The phone's number and the name the window shows for it.
+    const std::string name = devices::PhoneKindName(static_cast<uint8_t>(phone));
+    if (!phone)
+        fields.push_back(Text("phone", "none"));
+    else if (ctx.json)
+        fields.insert(fields.end(), {Num("phone", phone), Text("phone_name", name)});
+    else
+        fields.push_back({"phone", std::to_string(phone) + " (" + name + ")", true});
+    PrintFields(ctx, fields);
     return 0;
 }
 
@@ -204,6 +213,10 @@ int ReadMemoryCommand(ctl::CtlContext& ctx) {
         offset + length > 0x10000) {
         *ctx.err << "brommelivantos-ctl: OFFSET and LENGTH must be numbers with OFFSET + LENGTH "
                     "at most 65536\n";
+        return 2;
+    }
+    if (length == 0) {
+        *ctx.err << "brommelivantos-ctl: LENGTH must be at least 1\n";
         return 2;
     }
     Session s;
@@ -245,11 +258,11 @@ BROM_CTL_COMMAND("info", "info KIND",
 BROM_CTL_COMMAND("status", "status KIND",
                  "Reads the power status: battery (percent), charge_state (powered, charging,\n"
                  "battery), wireless (yes on the receiver) and phone (the kind of phone on a\n"
-                 "charging pad, or none).",
+                 "charging pad, its number and name, or none).",
                  &StatusCommand);
 BROM_CTL_COMMAND("read-memory", "read-memory KIND OFFSET LENGTH",
-                 "Reads LENGTH bytes of the device's settings memory at OFFSET (decimal or\n"
-                 "0x hex) and prints them in hex, 16 bytes a line.",
+                 "Reads LENGTH bytes (1 or more) of the device's settings memory at OFFSET\n"
+                 "(decimal or 0x hex) and prints them in hex, 16 bytes a line.",
                  &ReadMemoryCommand);
 BROM_CTL_COMMAND("link", "link KIND",
                  "Prints up or down: whether the device answers. On the cable it is always up\n"

@@ -18,8 +18,8 @@
 #include "hid/Catalog.h"
 #include "hid/HidDevice.h"
 #include "profiles/AppFolders.h"
-#include "profiles/JsonFile.h"
 #include "profiles/MouseProfiledata.h"
+#include "profiles/ProfileCheck.h"
 #include "tools/ctl/CtlCommand.h"
 #include "tools/ctl/CtlSupport.h"
 
@@ -129,11 +129,23 @@ bool IsMouse(ctl::CtlContext& ctx, const char* usage, size_t args) {
     return false;
 }
 
-bool ParseInt(const std::string& text, long min, long max, long& out) {
+// A decimal number within min..max; prints what is wrong with it otherwise.
+bool ParseInt(ctl::CtlContext& ctx, const char* name, const std::string& text, long min, long max,
+              long& out) {
     errno = 0;
     char* end = nullptr;
     out = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && errno == 0 && end && *end == '\0' && out >= min && out <= max;
+    if (text.empty() || !end || *end != '\0') {
+        *ctx.err << "brommelivantos-ctl: " << name << " must be a whole number, not '" << text
+                 << "'\n";
+        return false;
+    }
+    if (errno == ERANGE || out < min || out > max) {
+        *ctx.err << "brommelivantos-ctl: " << name << " " << text << " is out of range: " << min
+                 << ".." << max << "\n";
+        return false;
+    }
+    return true;
 }
 
 // --- settings ---------------------------------------------------------------
@@ -225,16 +237,29 @@ int ApplyCommand(ctl::CtlContext& ctx) {
         *ctx.err << "usage: brommelivantos-ctl apply mouse PROFILE.Json\n";
         return 2;
     }
-    const Json::Value file = profiles::CJsonFile().ReadJsonFile(ctx.args[1]);
-    MouseSession s;
-    if (!s.Profile().UseProfileTree(file)) {
-        *ctx.err << "brommelivantos-ctl: " << ctx.args[1] << " is not a profile file\n";
+    // Only a valid mouse profile is sent, and nothing at all otherwise.
+    const std::string& path = ctx.args[1];
+    const profiles::ProfileCheck check =
+        profiles::CheckProfileFile(path, profiles::ProfileKind::kMouse);
+    if (!check.Valid()) {
+        std::ostream& err = *ctx.err;
+        if (!check.IsKind()) err << "brommelivantos-ctl: " << path << " " << check.error << "\n";
+        for (const std::string& problem : check.problems)
+            err << "brommelivantos-ctl: " << path << ": " << problem << "\n";
+        if (check.moreProblems)
+            err << "brommelivantos-ctl: " << path << ": and " << check.moreProblems << " more\n";
+        err << "brommelivantos-ctl: not a valid mouse profile; nothing was sent\n";
         return 2;
     }
+    MouseSession s;
+    if (!s.Profile().UseProfileTree(check.file)) return 2;  // checked above
     if (!s.Open(ctx)) return 1;
     CMouseEngine& engine = s.Engine();
     std::ostream& out = *ctx.out;
-    out << "read device: " << Outcome(engine.ReadStartup()) << "\n";
+    // Each step runs before its line is printed, so that its traced reports
+    // come first, on lines of their own.
+    const int startup = engine.ReadStartup();
+    out << "read device: " << Outcome(startup) << "\n";
     const bool mirror = engine.ReadMirror() == devices::kResultOk;
     const MouseSettingsPage page = engine.Mirror();
     // The mouse's own screen size is kept; a page without one gets a common size.
@@ -262,12 +287,13 @@ int ApplyCommand(ctl::CtlContext& ctx) {
 
 int SetDpiCommand(ctl::CtlContext& ctx) {
     if (!IsMouse(ctx, "set-dpi mouse STAGE DPI", 3)) return 2;
+    // A DPI the mouse does not have is held at its nearest (the mouse's
+    // range is known once it answers); beyond this bound it is a mistake.
+    constexpr long kMaxTypedDpi = 1'000'000;
     long stage = 0, dpi = 0;
-    if (!ParseInt(ctx.args[1], 0, MouseSettingsPage::kStageCount - 1, stage) ||
-        !ParseInt(ctx.args[2], 0, 1'000'000, dpi)) {
-        *ctx.err << "brommelivantos-ctl: STAGE must be 0..4 and DPI a number\n";
+    if (!ParseInt(ctx, "STAGE", ctx.args[1], 0, MouseSettingsPage::kStageCount - 1, stage) ||
+        !ParseInt(ctx, "DPI", ctx.args[2], 0, kMaxTypedDpi, dpi))
         return 2;
-    }
     MouseSession s;
     if (!s.Open(ctx) || !s.ReadMouse(ctx)) return 1;
     CMouseEngine& engine = s.Engine();
@@ -298,7 +324,9 @@ BROM_CTL_COMMAND("settings", "settings mouse",
 BROM_CTL_COMMAND("apply", "apply mouse PROFILE.Json",
                  "Sends a profile file to the mouse as a profile switch does: settings page,\n"
                  "the macros its keys use (from the mouse's data folder), then the key table.\n"
-                 "Prints each step's result; the file is not changed.",
+                 "Prints each step's result; the file is not changed. A file that is no valid\n"
+                 "mouse profile (another kind, values of the wrong type or out of range) is\n"
+                 "refused with each fault named, and nothing is sent.",
                  &ApplyCommand);
 BROM_CTL_COMMAND("set-dpi", "set-dpi mouse STAGE DPI",
                  "Sets DPI stage STAGE (0..4) of the mouse's current settings page to DPI (X\n"

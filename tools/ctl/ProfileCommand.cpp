@@ -9,6 +9,7 @@
 #include "profiles/JsonAccess.h"
 #include "profiles/KeyboardProfiledata.h"
 #include "profiles/MouseProfiledata.h"
+#include "profiles/ProfileCheck.h"
 #include "profiles/Ze6533Profiledata.h"
 #include "tools/ctl/CtlCommand.h"
 
@@ -120,6 +121,7 @@ void ShowNothingMore(std::ostream&, CBasicProfiledata&) {}
 struct KindInfo {
     const char* word;    // KIND on the command line
     const char* folder;  // device folder name
+    ProfileKind kind;
     std::unique_ptr<CBasicProfiledata> (*make)();
     void (*show)(std::ostream&, CBasicProfiledata&);
 };
@@ -130,10 +132,10 @@ std::unique_ptr<CBasicProfiledata> Make() {
 }
 
 const KindInfo kKinds[] = {
-    {"mouse", "mouse", Make<CMouseProfiledata>, ShowMouse},
-    {"keyboard", "keyboard", Make<CKeyboardProfiledata>, ShowKeyboard},
-    {"mousepad", "MousePad", Make<CBasicProfiledata>, ShowNothingMore},
-    {"headset", "HD", Make<CZe6533Profiledata>, ShowHeadset},
+    {"mouse", "mouse", ProfileKind::kMouse, Make<CMouseProfiledata>, ShowMouse},
+    {"keyboard", "keyboard", ProfileKind::kKeyboard, Make<CKeyboardProfiledata>, ShowKeyboard},
+    {"mousepad", "MousePad", ProfileKind::kMousePad, Make<CBasicProfiledata>, ShowNothingMore},
+    {"headset", "HD", ProfileKind::kHeadset, Make<CZe6533Profiledata>, ShowHeadset},
 };
 
 const KindInfo* FindKind(const std::string& word) {
@@ -175,24 +177,29 @@ int ShowProfile(ctl::CtlContext& ctx) {
         ctx.args.size() == 3 ? ctx.args[2] : ActiveProfilePath(*kind, *ctx.err);
     if (path.empty()) return 1;
 
-    CJsonFile file;
-    const Json::Value tree = file.ReadJsonFile(path);
-    std::unique_ptr<CBasicProfiledata> profile = kind->make();
-    out << "file: " << path << "\n";
-    if (profile->UseProfileTree(tree)) {
-        out << "name: " << json::String(json::Member(tree, "profilename")) << "\n"
-            << "identifier: " << json::String(json::Member(tree, "profileUUID")) << "\n";
-    } else {
-        // The program replaces such a file by the factory settings when it loads it.
-        const std::string defaults = GetDefaultProfilePath(kind->folder);
-        out << "the file is unreadable or has no device entry"
-            << (tree.isNull() ? " (missing, empty or not JSON)" : "") << "\n";
-        if (profile->UseProfileTree(file.ReadJsonFile(defaults))) {
-            out << "showing the factory defaults from " << defaults << "\n";
-        } else {
-            out << "factory defaults unavailable (" << defaults << "); showing empty records\n";
-        }
+    const ProfileCheck check = CheckProfileFile(path, kind->kind);
+    std::ostream& err = *ctx.err;
+    if (!check.IsKind()) {
+        err << "brommelivantos-ctl: " << path << " " << check.error << "\n";
+        return 1;
     }
+    // Values the program reads otherwise than they stand are named; the
+    // records show what it reads.
+    for (const std::string& problem : check.problems)
+        err << "brommelivantos-ctl: warning: " << path << ": " << problem << "\n";
+    if (check.moreProblems)
+        err << "brommelivantos-ctl: warning: " << path << ": and " << check.moreProblems
+            << " more\n";
+    if (!check.problems.empty()) {
+        err << "brommelivantos-ctl: warning: not a valid " << ProfileKindName(kind->kind)
+            << " profile; shown as read (a value of the wrong type reads as 0, a wide one is "
+               "cut to its field)\n";
+    }
+    std::unique_ptr<CBasicProfiledata> profile = kind->make();
+    if (!profile->UseProfileTree(check.file)) return 1;  // checked above
+    out << "file: " << path << "\n"
+        << "name: " << json::String(json::Member(check.file, "profilename")) << "\n"
+        << "identifier: " << json::String(json::Member(check.file, "profileUUID")) << "\n";
     ShowLight(out, *profile);
     kind->show(out, *profile);
     return 0;
@@ -204,5 +211,7 @@ BROM_CTL_COMMAND("profile", "profile show KIND [FILE]",
                  "print the records of a profile file: light, DPI stages, system values and\n"
                  "keys (index: type data1 data2 in hex, with the default). KIND is mouse,\n"
                  "keyboard, mousepad or headset; without FILE the selected profile of that\n"
-                 "kind's data folder. A file that cannot be read shows the factory defaults.",
+                 "kind's data folder. A file that cannot be read or is not a profile of\n"
+                 "KIND is an error (exit 1); values of the wrong type or out of range are\n"
+                 "named in warnings on stderr and the records shown as the program reads them.",
                  ShowProfile);

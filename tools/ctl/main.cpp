@@ -15,9 +15,13 @@ std::vector<CtlCommandInfo>& Registry() {
     return commands;
 }
 
-void RegisterCommand(const CtlCommandInfo& info) { Registry().push_back(info); }
+void RegisterCommand(const CtlCommandInfo& info) {
+    Registry().push_back(info);
+}
 
-const std::vector<CtlCommandInfo>& Commands() { return Registry(); }
+const std::vector<CtlCommandInfo>& Commands() {
+    return Registry();
+}
 
 }  // namespace ctl
 
@@ -25,7 +29,8 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
     out << "Usage: brommelivantos-ctl [OPTIONS] COMMAND [ARGS...]\n\n"
-           "Talks to the supported mice, keyboards, mouse pads and headsets, and reads profiles.\n\n"
+           "Talks to the supported mice, keyboards, mouse pads and headsets, and reads "
+           "profiles.\n\n"
            "Options:\n"
            "  --simulate=LIST  use demo devices instead of real ones; LIST is a comma-separated\n"
            "                   list of: mouse, mouse-receiver, keyboard, keyboard-receiver,\n"
@@ -67,6 +72,12 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a.rfind("--simulate=", 0) == 0) {
             ctx.simulate = a.substr(11);
+            // An empty list would silently mean the real devices.
+            if (ctx.simulate.empty()) {
+                std::cerr << "brommelivantos-ctl: --simulate= needs a list of demo devices "
+                             "(see --help), or use --simulate for all of them\n";
+                return 2;
+            }
         } else if (a == "--simulate") {
             ctx.simulate = "all";
         } else if (a == "--trace") {
