@@ -194,7 +194,9 @@ int CMouseEngine::ReloadSettings() {
 
     profiles::LightInfo light = profile_.GetLightInfo();  // keeps the direction
     light.selectItem = static_cast<uint8_t>(ModeIndexForCode(lists_, page.ModeCode()));
-    light.light = page.Brightness();
+    // Brightness and speed index the five levels; a device byte outside them
+    // is kept in range so that the saved profile stays a valid one.
+    light.light = static_cast<uint8_t>(std::clamp<int>(page.Brightness(), 0, 4));
     light.speed = static_cast<uint8_t>(std::clamp(page.Speed(), 0, 4));
     light.multiColor = page.MultiColor();
     light.red = page.Red();

@@ -62,6 +62,7 @@ TEST_P(MouseEngineOnLink, SettingsReadAndWriteKeepMouseAndProfileTogether) {
     MouseRig rig(GetParam());
     rig.model->SetSettingsByte(0, 2);           // the mouse is on profile 2
     rig.model->SetSettingsByte(256 + 1, 0x77);  // a mode code no list has
+    rig.model->SetSettingsByte(256 + 2, 9);     // a brightness past the five levels
     rig.model->SetSettingsByte(256 + 3, 0);     // speed 4
     rig.model->SetSettingsByte(256 + 12, 3);
     ASSERT_EQ(rig.engine->ReloadSettings(), 1);
@@ -70,6 +71,7 @@ TEST_P(MouseEngineOnLink, SettingsReadAndWriteKeepMouseAndProfileTogether) {
     EXPECT_EQ(rig.engine->Mirror().bytes[6], 0);  // profile 2's blue light
     const profiles::LightInfo light = rig.profile.GetLightInfo();
     EXPECT_EQ(light.selectItem, 0x77);  // the unknown code stays the mode index
+    EXPECT_EQ(light.light, 4);          // the top level, so the saved file stays valid
     EXPECT_EQ(light.speed, 4);
     EXPECT_EQ(light.blue, 255);
     EXPECT_EQ(light.fx, 0);  // the direction keeps the profile's value
@@ -78,6 +80,7 @@ TEST_P(MouseEngineOnLink, SettingsReadAndWriteKeepMouseAndProfileTogether) {
     profiles::CMouseProfiledata reread;
     reread.LoadProfile(rig.profilePath);
     EXPECT_EQ(reread.GetActiveStage(), 3);
+    EXPECT_EQ(reread.GetLightInfo().light, 4);
 
     // Written back as profile 0; mode index 0x77 (12 or more) sends the first code.
     ASSERT_EQ(rig.engine->WriteSettings(), 1);
