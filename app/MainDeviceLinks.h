@@ -7,14 +7,14 @@
 #include "app/MainWnd.h"
 #include "app/pages/DeviceOption.h"
 #include "app/pages/UsbDevice.h"
-#include "devices/events/DeviceLinks.h"
+#include "devices/links/DeviceLinks.h"
 #include "hid/scan/ScanThread.h"
 #include "platform/Debug.h"
 
 namespace app {
 
 // What the scan thread and the connection code ask of the window.
-class CMainDeviceLinks : public devices::events::ILinkUi, public hid::scan::IScanSink {
+class CMainDeviceLinks : public devices::links::ILinkUi, public hid::scan::IScanSink {
   public:
     explicit CMainDeviceLinks(CMainWnd& wnd) : wnd_(wnd) {}
 
@@ -22,8 +22,7 @@ class CMainDeviceLinks : public devices::events::ILinkUi, public hid::scan::ISca
     void CreateDevicePage(size_t commandRow) override {
         wnd_.CreateDevicePage(hid::KindOfRow(commandRow), commandRow, 0);
     }
-    void OnConnected(devices::events::CDeviceCore& core, devices::LinkType link,
-                     bool channelOpen) override {
+    void OnConnected(devices::CDevice& core, devices::LinkType link, bool channelOpen) override {
         const int index = ItemOf(core);
         if (index < 0) return;
         if (!channelOpen) platform::DebugOut("device interface could not be opened");
@@ -33,12 +32,12 @@ class CMainDeviceLinks : public devices::events::ILinkUi, public hid::scan::ISca
         }
         wnd_.DeviceItem(index)->StartConnectTimer();
     }
-    void OnLost(devices::events::CDeviceCore& core) override { wnd_.HideLostDevice(ItemOf(core)); }
-    void OnSwitchedToReceiver(devices::events::CDeviceCore& core) override {
+    void OnLost(devices::CDevice& core) override { wnd_.HideLostDevice(ItemOf(core)); }
+    void OnSwitchedToReceiver(devices::CDevice& core) override {
         const int index = ItemOf(core);
         if (index >= 0) wnd_.DeviceItem(index)->StartLinkMonitor(pages::kLinkMonitorMs);
     }
-    void OnSwitchedToCable(devices::events::CDeviceCore& core) override {
+    void OnSwitchedToCable(devices::CDevice& core) override {
         const int index = ItemOf(core);
         if (index < 0) return;
         wnd_.DeviceItem(index)->StartConnectTimer();
@@ -48,8 +47,12 @@ class CMainDeviceLinks : public devices::events::ILinkUi, public hid::scan::ISca
         ui::CWindowWnd* settings = wnd_.ChildWindowAt(kChildSettings);
         if (settings && settings->IsWindow()) settings->Close(0);
     }
-    bool HasSelectorItem(const devices::events::CDeviceCore& core) const override {
-        return ItemOf(core) >= 0;
+    bool HasSelectorItem(const devices::CDevice& core) const override { return ItemOf(core) >= 0; }
+    void ReadDevice(devices::CDevice& core) override {
+        if (pages::CTervanicUSBDevice* page = PageOf(core)) page->ReadDevice();
+    }
+    void RefreshPowerStatus(devices::CDevice& core) override {
+        if (pages::CTervanicUSBDevice* page = PageOf(core)) page->RefreshPowerStatus();
     }
 
     // IScanSink (scan thread): the window handles each change before the
@@ -63,9 +66,10 @@ class CMainDeviceLinks : public devices::events::ILinkUi, public hid::scan::ISca
     void OnFirstPassDone() override { wnd_.PostMessage(Registered().instance, 0, 0); }
 
   private:
-    int ItemOf(const devices::events::CDeviceCore& core) const {
-        const auto* device = dynamic_cast<const pages::CTervanicUSBDevice*>(&core);
-        return device ? wnd_.FindDeviceItem(device) : -1;
+    int ItemOf(const devices::CDevice& core) const { return wnd_.FindDeviceItem(&core); }
+    pages::CTervanicUSBDevice* PageOf(const devices::CDevice& core) const {
+        const int index = ItemOf(core);
+        return index >= 0 ? wnd_.DeviceItem(index)->Device() : nullptr;
     }
     bool AnyVisible() const {
         for (int i = 0; i < wnd_.DeviceItemCount(); ++i)

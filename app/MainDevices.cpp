@@ -7,11 +7,12 @@
 #include "app/MainDeviceLinks.h"
 #include "app/MainWnd.h"
 #include "app/pages/DeviceOption.h"
+#include "app/pages/DevicePages.h"
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/MouseDevice.h"
 #include "app/pages/UsbDevice.h"
-#include "devices/events/DeviceLinks.h"
-#include "devices/events/LightSync.h"
+#include "devices/links/DeviceLinks.h"
+#include "devices/links/LightSync.h"
 #include "hid/scan/InterfaceSlots.h"
 #include "hid/scan/ScanThread.h"
 #include "platform/Debug.h"
@@ -48,7 +49,7 @@ void CMainWnd::StartDeviceScan() {
     options.udevMonitor = true;
     scan_ = std::make_unique<hid::scan::CScanThread>(*scanSlots_, *linkUi_, options);
     if (!scan_->Start()) FinishEmptyScanPass();
-    lightSync_ = std::make_unique<devices::events::CLightSyncThread>(registry_);
+    lightSync_ = std::make_unique<devices::links::CLightSyncThread>(registry_);
     lightSync_->Start();
 }
 
@@ -79,25 +80,6 @@ bool CMainWnd::PlugDemoDevices() {
 
 // ---- building the pages -------------------------------------------------
 
-namespace {
-
-ui::CContainerUI* MakeDevice(hid::DeviceKind kind) {
-    switch (kind) {
-        case hid::kKindMouse:
-            return new pages::CTervanicMouseDevice;
-        case hid::kKindKeyboard:
-            return new pages::CTervanicKeyboardDevice;
-        case hid::kKindMousePad:
-            return new pages::CTervanicMousePadDevice;
-        case hid::kKindHeadset:
-            return new pages::CTervanicZE6533Device;
-        default:
-            return nullptr;
-    }
-}
-
-}  // namespace
-
 // A skin whose root is already of the wanted class is that piece; any other
 // root is loaded into a new object of the class.
 ui::CControlUI* CMainWnd::BuildPiece(const char* skin, const char* iface,
@@ -123,11 +105,9 @@ CTervanicUSBDevice* CMainWnd::AsDevice(ui::CControlUI* page) const {
                 : nullptr;
 }
 
-void CMainWnd::AddToKindList(CTervanicUSBDevice* device, hid::DeviceKind kind) {
-    std::vector<IShellDevice*>* lists[] = {&devices_.mice, &devices_.keyboards, &devices_.mousePads,
-                                           &devices_.headsets};
-    if (kind >= 0 && size_t(kind) < std::size(lists)) lists[kind]->push_back(device);
-    registry_.Add(device);
+void CMainWnd::AddToKindList(CTervanicUSBDevice* device) {
+    devices_.Of(device->Kind()).push_back(device);
+    registry_.Add(&device->Device());
 }
 
 bool CMainWnd::CreateDevicePage(hid::DeviceKind, size_t row, int channel) {
@@ -148,9 +128,9 @@ bool CMainWnd::CreateDevicePage(hid::DeviceKind, size_t row, int channel) {
         powerPiece ? BuildPiece(cat.optionXml, "DeviceOption", [] { return new CDeviceOptionUI; })
                    : nullptr);
     std::unique_ptr<ui::CControlUI> pagePiece(
-        itemPiece
-            ? BuildPiece(cat.pageXml, "TervanicUSBDevice", [kind] { return MakeDevice(kind); })
-            : nullptr);
+        itemPiece ? BuildPiece(cat.pageXml, "TervanicUSBDevice",
+                               [kind] { return pages::MakeDevicePage(kind); })
+                  : nullptr);
     auto* power = powerPiece
                       ? static_cast<CMpDevicePowerUI*>(powerPiece->GetInterface("MpDevicePower"))
                       : nullptr;
@@ -188,7 +168,7 @@ bool CMainWnd::CreateDevicePage(hid::DeviceKind, size_t row, int channel) {
     device->SetLightControlStatus(lightControlStatus_);
     device->SetHoverFlag(hover_);
     pageTabs->Add(pagePiece.release());
-    AddToKindList(device, kind);
+    AddToKindList(device);
 
     selector->Add(itemPiece.release());
     item->SetSynchro(false);
@@ -223,6 +203,14 @@ int CMainWnd::FindDeviceItem(const CTervanicUSBDevice* device) const {
     return -1;
 }
 
+int CMainWnd::FindDeviceItem(const devices::CDevice* device) const {
+    for (int i = 0; i < DeviceItemCount(); ++i)
+        if (CDeviceOptionUI* item = DeviceItem(i);
+            item && item->Device() && &item->Device()->Device() == device)
+            return i;
+    return -1;
+}
+
 size_t CMainWnd::VisibleItemCount() const {
     size_t n = 0;
     for (int i = 0; i < DeviceItemCount(); ++i)
@@ -254,7 +242,7 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
         SelectCurrentDevice();
     }
     ShowNoDevicePage(visibleItems == 0);
-    const bool sync = devices::events::UpdateSyncAvailability(registry_, visibleItems);
+    const bool sync = devices::links::UpdateSyncAvailability(registry_, visibleItems);
     for (int i = 0; i < DeviceItemCount(); ++i)
         if (CTervanicUSBDevice* d = DeviceItem(i)->Device())
             if (ui::CControlUI* same =

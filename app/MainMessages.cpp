@@ -25,9 +25,7 @@ bool PassesPowerGate(ui::UINT msg, bool gateOpen) {
 
 template <class Fn>
 void CMainWnd::ForEachLitDevice(Fn fn) {
-    for (auto* list : {&devices_.mice, &devices_.mousePads, &devices_.keyboards})
-        for (IShellDevice* d : *list)
-            fn(d);
+    devices_.ForEachWhere(&devices::KindTraits::takesLightControlStatus, fn);
 }
 
 void CMainWnd::PassLightControlStatus(int status) {
@@ -262,9 +260,8 @@ void CMainWnd::OnTimer(ui::WPARAM id) {
 
 void CMainWnd::OnLanguageMessage(ui::WPARAM w) {
     ApplyLanguage(int(w));
-    for (auto* list : {&devices_.mice, &devices_.keyboards})
-        for (IShellDevice* d : *list)
-            d->ReloadTexts();
+    devices_.ForEachWhere(&devices::KindTraits::reloadsTexts,
+                          [](IShellDevice* d) { d->ReloadTexts(); });
 }
 
 void CMainWnd::StopThreads() {

@@ -15,7 +15,7 @@
 #include "app/ipc/MessageNames.h"
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/MouseDevice.h"
-#include "devices/events/LightSync.h"
+#include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"
 #include "platform/Debug.h"
@@ -104,7 +104,7 @@ CMainWnd::CMainWnd()
     : bus_(std::make_unique<CAppBus>(this)),
       scanSlots_(std::make_unique<hid::scan::CInterfaceSlots>()),
       linkUi_(std::make_unique<CMainDeviceLinks>(*this)),
-      links_(std::make_unique<devices::events::CDeviceLinks>(*scanSlots_, registry_, *linkUi_)) {
+      links_(std::make_unique<devices::links::CDeviceLinks>(*scanSlots_, registry_, *linkUi_)) {
     RegisterHookAndGameMessages();
 }
 
@@ -247,14 +247,10 @@ void CMainWnd::UpdateNoDeviceLink() {
 }
 
 void CMainWnd::SetHiddenPause(bool paused) {
-    for (auto* list : {&devices_.mice, &devices_.keyboards})
-        for (IShellDevice* d : *list)
-            d->SetHiddenPause(paused);
+    devices_.ForEachWhere(&devices::KindTraits::pausesWhenHidden,
+                          [paused](IShellDevice* d) { d->SetHiddenPause(paused); });
     // Nothing previews on a hidden window: the lighting threads may idle.
-    for (auto* list :
-         {&devices_.mousePads, &devices_.mice, &devices_.keyboards, &devices_.headsets})
-        for (IShellDevice* d : *list)
-            d->SetPreviewsSeen(!paused);
+    devices_.ForEach([paused](IShellDevice* d) { d->SetPreviewsSeen(!paused); });
 }
 
 void CMainWnd::RestoreAndRaise() {

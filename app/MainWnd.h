@@ -15,17 +15,18 @@
 #include "app/PowerWatch.h"
 #include "app/ShellDevice.h"
 #include "app/SkinFrame.h"
-#include "devices/events/DeviceRegistry.h"
+#include "devices/DeviceKinds.h"
+#include "devices/links/DeviceRegistry.h"
 #include "hid/Catalog.h"
 #include "platform/WorkerThread.h"
 #include "ui/Containers.h"
 #include "ui/Tray.h"
 #include "ui/Window.h"
 
-namespace devices::events {
+namespace devices::links {
 class CDeviceLinks;
 class CLightSyncThread;
-}  // namespace devices::events
+}  // namespace devices::links
 namespace hid::scan {
 class CInterfaceSlots;
 class CScanThread;
@@ -64,9 +65,25 @@ bool PassesPowerGate(ui::UINT msg, bool gateOpen);
 // 144 on monitors wider than 1500 and taller than 960 pixels, else 96.
 int ChooseWindowDpi(const QSize& monitor);
 
-// The device objects by kind, in creation order (filled by the device pages).
+// The device pages by kind, in creation order.
 struct ShellDeviceLists {
-    std::vector<IShellDevice*> mousePads, mice, keyboards, headsets;
+    std::array<std::vector<IShellDevice*>, hid::kDeviceRowCount> byKind;
+
+    std::vector<IShellDevice*>& Of(hid::DeviceKind kind) { return byKind.at(size_t(kind)); }
+    // Every page of the kinds whose traits row has `flag` set.
+    template <class Fn>
+    void ForEachWhere(bool devices::KindTraits::*flag, Fn fn) {
+        for (const devices::KindTraits* kind : devices::AllKinds())
+            if (kind->*flag)
+                for (IShellDevice* d : Of(kind->kind))
+                    fn(d);
+    }
+    template <class Fn>
+    void ForEach(Fn fn) {
+        for (auto& list : byKind)
+            for (IShellDevice* d : list)
+                fn(d);
+    }
 };
 
 // Child windows the main window closes or tells about a language change.
@@ -129,13 +146,15 @@ class CMainWnd : public ui::WindowImplBase,
     int DeviceItemCount() const;
     pages::CDeviceOptionUI* DeviceItem(int index) const;
     int FindDeviceItem(const pages::CTervanicUSBDevice* device) const;
+    // The item of the page that owns a wire-side device; -1 when none.
+    int FindDeviceItem(const devices::CDevice* device) const;
     // The device of the selected item; nullptr when none is selected.
     pages::CTervanicUSBDevice* CurrentDevice() const { return current_; }
     int CurrentItemIndex() const { return currentItem_; }
-    devices::events::CDeviceRegistry& Registry() { return registry_; }
+    devices::links::CDeviceRegistry& Registry() { return registry_; }
     hid::scan::CInterfaceSlots& ScanSlots() { return *scanSlots_; }
     hid::scan::CScanThread* Scanner() const { return scan_.get(); }
-    devices::events::CLightSyncThread* LightSync() const { return lightSync_.get(); }
+    devices::links::CLightSyncThread* LightSync() const { return lightSync_.get(); }
     // Plugs the demo devices into the simulated bus and lets the scan find them.
     bool PlugDemoDevices();
     ui::CWindowWnd* ChildWindowAt(ChildWindow which) const { return children_[which]; }
@@ -197,7 +216,7 @@ class CMainWnd : public ui::WindowImplBase,
     ui::CControlUI* BuildPiece(const char* skin, const char* iface,
                                const std::function<ui::CContainerUI*()>& make);
     pages::CTervanicUSBDevice* AsDevice(ui::CControlUI* page) const;
-    void AddToKindList(pages::CTervanicUSBDevice* device, hid::DeviceKind kind);
+    void AddToKindList(pages::CTervanicUSBDevice* device);
     size_t VisibleItemCount() const;
     void UpdateSynchroMarks();
     void SelectVisibleNeighbour(int step);
@@ -224,11 +243,11 @@ class CMainWnd : public ui::WindowImplBase,
     std::array<platform::WorkerThread, kThreadSlots> threads_;
     std::array<ui::CWindowWnd*, kChildCount> children_{};
     std::unique_ptr<hid::scan::CInterfaceSlots> scanSlots_;
-    devices::events::CDeviceRegistry registry_;
+    devices::links::CDeviceRegistry registry_;
     std::unique_ptr<CMainDeviceLinks> linkUi_;
-    std::unique_ptr<devices::events::CDeviceLinks> links_;
+    std::unique_ptr<devices::links::CDeviceLinks> links_;
     std::unique_ptr<hid::scan::CScanThread> scan_;
-    std::unique_ptr<devices::events::CLightSyncThread> lightSync_;
+    std::unique_ptr<devices::links::CLightSyncThread> lightSync_;
     pages::CTervanicUSBDevice* current_ = nullptr;
     int currentItem_ = -1;
     ShellDeviceLists devices_;

@@ -60,7 +60,7 @@ BENCHMARK(BM_ExchangeRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_KeyTableRead(benchmark::State& state, const char* product) {
     Rig rig(product, static_cast<int>(state.range(0)));
     if (!rig.ok) state.SkipWithError("no simulated keyboard");
-    rig.channel.SetConfigLength(384);
+    if (!rig.channel.SetConfigLength(384).Ok()) state.SkipWithError("no configuration length");
     std::vector<uint8_t> table(384);
     for (auto _ : state) {
         if (rig.channel.ReadKeyTable(table) != devices::kResultOk)

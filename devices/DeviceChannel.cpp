@@ -74,13 +74,13 @@ void DeviceChannel::Trace(bool written, std::span<const uint8_t> report) {
     if (traceHook_) traceHook_(written, report);
 }
 
-int DeviceChannel::Exchange(std::span<const uint8_t> command, std::span<uint8_t> answer,
-                            size_t* bytesRead) {
+Result DeviceChannel::Exchange(std::span<const uint8_t> command, std::span<uint8_t> answer,
+                               size_t* bytesRead) {
     return DoExchange(command, answer, bytesRead, Mode::Traced);
 }
 
-int DeviceChannel::ExchangeQuiet(std::span<const uint8_t> command, std::span<uint8_t> answer,
-                                 size_t* bytesRead) {
+Result DeviceChannel::ExchangeQuiet(std::span<const uint8_t> command, std::span<uint8_t> answer,
+                                    size_t* bytesRead) {
     return DoExchange(command, answer, bytesRead, Mode::Quiet);
 }
 
@@ -143,7 +143,7 @@ void DeviceChannel::SetLinkType(int type) {
     chunkSize_.store(rx ? kReceiverChunk : kCableChunk);
 }
 
-int DeviceChannel::SetConfigLength(uint16_t length) {
+Result DeviceChannel::SetConfigLength(uint16_t length) {
     if (length > kMaxConfigLength) return kResultNoAnswer;
     configLength_.store(length);
     return kResultOk;
@@ -183,48 +183,49 @@ int DeviceChannel::Transfer(uint8_t code, Direction dir, uint32_t baseOffset,
     return kResultOk;
 }
 
-int DeviceChannel::BeginWrite() {
+Result DeviceChannel::BeginWrite() {
     std::lock_guard lock(commandLock_);
     CommandReport r = CommandReport::Make(kCmdBeginWrite);
     return Command(r, nullptr);
 }
 
-int DeviceChannel::EndWrite() {
+Result DeviceChannel::EndWrite() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kEndWritePauseMs));
     std::lock_guard lock(commandLock_);
     CommandReport r = CommandReport::Make(kCmdEndWrite);
     return Command(r, nullptr);
 }
 
-int DeviceChannel::ReadInfo(DeviceInfo& info) {
+Result DeviceChannel::ReadInfo(DeviceInfo& info) {
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdReadInfo, Direction::Read, 0, info.bytes, {}, ChunkSize());
 }
 
-int DeviceChannel::ReadMemory(uint16_t offset, std::span<uint8_t> destination) {
+Result DeviceChannel::ReadMemory(uint16_t offset, std::span<uint8_t> destination) {
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdReadMemory, Direction::Read, offset, destination, {}, ChunkSize());
 }
 
-int DeviceChannel::WriteMemory(uint16_t offset, std::span<const uint8_t> data) {
+Result DeviceChannel::WriteMemory(uint16_t offset, std::span<const uint8_t> data) {
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdWriteMemory, Direction::Write, offset, {}, data, ChunkSize());
 }
 
-int DeviceChannel::ReadKeyTable(std::span<uint8_t> destination) {
+Result DeviceChannel::ReadKeyTable(std::span<uint8_t> destination) {
     const size_t n = std::min<size_t>(ConfigLength(), destination.size());
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdReadKeyTable, Direction::Read, 0, destination.first(n), {}, ChunkSize());
 }
 
-int DeviceChannel::WriteKeyTable(std::span<const uint8_t> table, int bank) {
+Result DeviceChannel::WriteKeyTable(std::span<const uint8_t> table, int bank) {
     if (bank != 0) return kResultBadBank;
     const size_t n = std::min<size_t>(ConfigLength(), table.size());
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdWriteKeyTable, Direction::Write, 0, {}, table.first(n), ChunkSize());
 }
 
-int DeviceChannel::ReadKeyColours(int bank, std::span<uint8_t> destination, unsigned bankStride) {
+Result DeviceChannel::ReadKeyColours(int bank, std::span<uint8_t> destination,
+                                     unsigned bankStride) {
     if (bank < 0) return kResultNoAnswer;
     const size_t n = std::min(destination.size(), kMaxConfigLength);
     std::lock_guard lock(commandLock_);
@@ -232,8 +233,8 @@ int DeviceChannel::ReadKeyColours(int bank, std::span<uint8_t> destination, unsi
                     destination.first(n), {}, ChunkSize());
 }
 
-int DeviceChannel::WriteKeyColours(std::span<const uint8_t> colours, int bank,
-                                   unsigned bankStride) {
+Result DeviceChannel::WriteKeyColours(std::span<const uint8_t> colours, int bank,
+                                      unsigned bankStride) {
     if (bank < 0) return kResultNoAnswer;
     const size_t n = std::min(colours.size(), kMaxConfigLength);
     std::lock_guard lock(lightLock_);
@@ -241,7 +242,7 @@ int DeviceChannel::WriteKeyColours(std::span<const uint8_t> colours, int bank,
                     colours.first(n), ChunkSize());
 }
 
-int DeviceChannel::StreamLight(std::span<const uint8_t> frame) {
+Result DeviceChannel::StreamLight(std::span<const uint8_t> frame) {
     std::lock_guard lock(lightLock_);
     const size_t total = std::min(frame.size(), kMaxConfigLength);
     const size_t chunk = ChunkSize();
@@ -262,16 +263,16 @@ int DeviceChannel::StreamLight(std::span<const uint8_t> frame) {
     return kResultOk;
 }
 
-int DeviceChannel::WriteMacros(std::span<const uint8_t> image) {
+Result DeviceChannel::WriteMacros(std::span<const uint8_t> image) {
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdWriteMacros, Direction::Write, 0, {}, image, ChunkSize());
 }
 
-int DeviceChannel::WriteShootData(std::span<const uint8_t> image) {
+Result DeviceChannel::WriteShootData(std::span<const uint8_t> image) {
     return Transfer(kCmdWriteShootData, Direction::Write, 0, {}, image, kCableChunk);
 }
 
-int DeviceChannel::ReadStatus(uint16_t offset, std::span<uint8_t> destination) {
+Result DeviceChannel::ReadStatus(uint16_t offset, std::span<uint8_t> destination) {
     const size_t n = std::min(destination.size(), kMaxDataBytes);
     std::lock_guard lock(commandLock_);
     CommandReport report = CommandReport::Make(kCmdReadStatus, static_cast<uint8_t>(n), offset);
@@ -281,25 +282,25 @@ int DeviceChannel::ReadStatus(uint16_t offset, std::span<uint8_t> destination) {
     return r;
 }
 
-int DeviceChannel::ReadStatus(StatusBlock& status) {
+Result DeviceChannel::ReadStatus(StatusBlock& status) {
     const int r = ReadStatus(0, status.bytes);
     if (r == kResultOk) status.SetLink(OnReceiver());
     return r;
 }
 
-int DeviceChannel::ReadKeyLightMap(std::span<uint8_t> destination) {
+Result DeviceChannel::ReadKeyLightMap(std::span<uint8_t> destination) {
     const size_t n = std::min<size_t>(ConfigLength() / 3, destination.size());
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdReadKeyLightMap, Direction::Read, 0, destination.first(n), {}, ChunkSize());
 }
 
-int DeviceChannel::HostLightControl() {
+Result DeviceChannel::HostLightControl() {
     std::lock_guard lock(commandLock_);
     CommandReport r = CommandReport::Make(kCmdHostLightControl);
     return Command(r, nullptr);
 }
 
-int DeviceChannel::LinkCheck() {
+Result DeviceChannel::LinkCheck() {
     std::lock_guard lock(commandLock_);
     CommandReport report = CommandReport::Make(kCmdLinkCheck);
     CommandReport answer;

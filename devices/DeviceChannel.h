@@ -1,7 +1,7 @@
 #pragma once
 // The command channel of one device: the send-and-answer exchange over the
 // cable or the receiver interface, its locks, and the command set that every
-// device kind shares. All operations return a DeviceResult code.
+// device kind shares. Every operation returns a Result (devices/Result.h).
 //
 // Locks: ioLock is held from the write of one exchange through its reads, so
 // answers of concurrent exchanges cannot be mixed up; commandLock serialises
@@ -16,6 +16,7 @@
 
 #include "devices/CommandReport.h"
 #include "devices/DeviceInfo.h"
+#include "devices/Result.h"
 #include "hid/HidDevice.h"
 
 namespace devices {
@@ -43,15 +44,15 @@ class DeviceChannel {
     // Sends a command (zero-filled to 64 bytes, cut beyond) and reads its
     // answer: at most two reads, stopping at the echoed code or, on the
     // receiver, at 0xAA. Writes "命令"/"返回" hex traces.
-    int Exchange(std::span<const uint8_t> command, std::span<uint8_t> answer, size_t* bytesRead);
+    Result Exchange(std::span<const uint8_t> command, std::span<uint8_t> answer, size_t* bytesRead);
     // The same without traces and with a 500 ms receiver time-out.
-    int ExchangeQuiet(std::span<const uint8_t> command, std::span<uint8_t> answer,
-                      size_t* bytesRead);
+    Result ExchangeQuiet(std::span<const uint8_t> command, std::span<uint8_t> answer,
+                         size_t* bytesRead);
 
     // 2: receiver (chunks of 24); anything else: cable (chunks of 56).
     void SetLinkType(int type);
     // Refuses (0) lengths above 512 and keeps the old one; else 1.
-    int SetConfigLength(uint16_t length);
+    Result SetConfigLength(uint16_t length);
     uint16_t ConfigLength() const { return configLength_.load(); }
     // True on the cable without I/O; on the receiver the result of LinkCheck.
     bool IsLinkUp();
@@ -78,28 +79,28 @@ class DeviceChannel {
     void SetReportTrace(ReportTraceHook hook);
 
     // --- the command set -------------------------------------------------
-    int BeginWrite();
-    int EndWrite();  // pauses 10 ms first
-    int ReadInfo(DeviceInfo& info);
-    int ReadMemory(uint16_t offset, std::span<uint8_t> destination);
-    int WriteMemory(uint16_t offset, std::span<const uint8_t> data);
+    Result BeginWrite();
+    Result EndWrite();  // pauses 10 ms first
+    Result ReadInfo(DeviceInfo& info);
+    Result ReadMemory(uint16_t offset, std::span<uint8_t> destination);
+    Result WriteMemory(uint16_t offset, std::span<const uint8_t> data);
     // Reads min(configLength, destination size) bytes of the key table.
-    int ReadKeyTable(std::span<uint8_t> destination);
+    Result ReadKeyTable(std::span<uint8_t> destination);
     // Writes min(configLength, table size) bytes; bank must be 0.
-    int WriteKeyTable(std::span<const uint8_t> table, int bank);
-    int ReadKeyColours(int bank, std::span<uint8_t> destination, unsigned bankStride = 512);
-    int WriteKeyColours(std::span<const uint8_t> colours, int bank, unsigned bankStride = 512);
-    int StreamLight(std::span<const uint8_t> frame);
-    int WriteMacros(std::span<const uint8_t> image);
+    Result WriteKeyTable(std::span<const uint8_t> table, int bank);
+    Result ReadKeyColours(int bank, std::span<uint8_t> destination, unsigned bankStride = 512);
+    Result WriteKeyColours(std::span<const uint8_t> colours, int bank, unsigned bankStride = 512);
+    Result StreamLight(std::span<const uint8_t> frame);
+    Result WriteMacros(std::span<const uint8_t> image);
     // Fixed chunks of 56 bytes on either link; takes no command lock.
-    int WriteShootData(std::span<const uint8_t> image);
+    Result WriteShootData(std::span<const uint8_t> image);
     // count bytes at offset in one report (count at most 56).
-    int ReadStatus(uint16_t offset, std::span<uint8_t> destination);
-    int ReadStatus(StatusBlock& status);
+    Result ReadStatus(uint16_t offset, std::span<uint8_t> destination);
+    Result ReadStatus(StatusBlock& status);
     // Reads configLength / 3 bytes (one per device key), capped at the destination.
-    int ReadKeyLightMap(std::span<uint8_t> destination);
-    int HostLightControl();
-    int LinkCheck();
+    Result ReadKeyLightMap(std::span<uint8_t> destination);
+    Result HostLightControl();
+    Result LinkCheck();
 
     // Number of light chunks dropped because the channel was busy.
     uint64_t DroppedLightChunks() const { return droppedLight_.load(); }

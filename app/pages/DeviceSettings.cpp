@@ -1,5 +1,7 @@
 #include "app/pages/DeviceSettings.h"
 
+#include "platform/Debug.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +56,11 @@ int SliderValue(ui::CControlUI* c) {
 }
 
 void Finish(CTervanicMouseDevice& mouse, Effect effect) {
-    mouse.SaveProfile();
-    if (effect == kSaveAndSend) mouse.SendSettings();
+    if (!mouse.SaveProfile()) platform::DebugOut("mouse settings: the profile was not saved");
+    if (effect != kSaveAndSend) return;
+    // The profile keeps the change; the mouse takes it at the next write.
+    if (const devices::Result r = mouse.SendSettings(); !r.Ok())
+        platform::DebugOutF("mouse settings not written: %s", devices::ResultMeaning(r));
 }
 
 // The stage list grown to hold stage n.

@@ -1,12 +1,10 @@
 #pragma once
-// The mouse's device object: its page and the glue between the page's
-// controls and the mouse engine (which does the wire work). The engine and
-// the profile exist from Setup on; before that every operation is a no-op.
+// The mouse's page: the glue between the page's controls and the mouse's
+// wire side (devices::mouse::CMouseDevice: profile, engine, previews). The
+// engine exists from Setup on; before that every operation is a no-op.
 //
-// Threads: page work runs on the UI thread. The lighting thread runs the
-// mouse's own preview steps (wave, flow, reactive) under the preview lock;
-// the reactive trigger arrives on the cable event reader and only arms the
-// preview.
+// Threads: page work runs on the UI thread; the device's lighting thread
+// computes the previews the page paints.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/pages/MousePreview.h"
 #include "app/pages/UsbDevice.h"
+#include "devices/mouse/MouseDevice.h"
 #include "devices/mouse/MouseEngine.h"
 #include "profiles/MouseProfiledata.h"
 
@@ -26,7 +24,8 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
   public:
     static constexpr int kStageCount = 5;
     static constexpr int kPollingOptions = 5;
-    static constexpr const char* kDefaultProfileName = "Profile1";
+    static constexpr const char* kDefaultProfileName =
+        devices::mouse::CMouseDevice::kDefaultProfileName;
 
     CTervanicMouseDevice();
     ~CTervanicMouseDevice() override;
@@ -35,16 +34,10 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     void* GetInterface(std::string_view name) override;
 
     // --- base overrides ----------------------------------------------------
-    void Setup(const DevicePageSetup& setup) override;
     void BindPageButtons() override;
     void SetFunctionMode(int mode) override;
     void ApplyProfileToPage() override;
     void RefreshPage() override;
-    void ReadDevice() override;
-    void ReloadSettings() override;
-    bool IsReceiverLinkUp() override;
-    void RefreshPowerStatus() override { ReadPowerStatus(true); }
-    void OnReactiveTrigger() override;
     // The key and light buttons and the logo from the preview colours, also
     // while the host does not control the lights.
     void RefreshLightButtons() override;
@@ -53,22 +46,24 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     void InitMousePage();
 
     // --- profile and engine -------------------------------------------------
+    devices::mouse::CMouseDevice& Mouse() { return mouse_; }
     // nullptr before Setup.
-    devices::mouse::CMouseEngine* Engine() { return engine_.get(); }
-    profiles::CMouseProfiledata& Profile() { return profile_; }
+    devices::mouse::CMouseEngine* Engine() { return mouse_.Engine(); }
+    const devices::mouse::CMouseEngine* Engine() const { return mouse_.Engine(); }
+    profiles::CMouseProfiledata& Profile() { return mouse_.Profile(); }
     // The profile file of the device folder (name without ".Json"); by
     // default the selected entry of the profile list, else "Profile1".
-    void SetProfileName(const std::string& name);
-    const std::string& ProfileName() const { return profileName_; }
-    std::string ProfilePath() const;
+    void SetProfileName(const std::string& name) { mouse_.SetProfileName(name); }
+    const std::string& ProfileName() const { return mouse_.ProfileName(); }
+    std::string ProfilePath() const { return mouse_.ProfilePath(); }
     // Loads the profile file (a missing file takes the factory profile) and
     // its companion light configuration file.
-    void LoadProfile();
-    bool SaveProfile();
+    void LoadProfile() { mouse_.LoadProfile(); }
+    bool SaveProfile() { return mouse_.SaveProfile(); }
     // WriteSettings(0, 0, 1, screen width, screen height); 0 before Setup.
     // When the write is what first reads DeviceInfo, the stages show their
     // DPI from then on.
-    int SendSettings();
+    devices::Result SendSettings();
     // Keys naming a macro beyond the macro list get their default back; the
     // page is refreshed when any changed.
     bool DropStaleMacroAssignments();
@@ -77,17 +72,17 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     // The whole profile to page and mouse, in the apply order of a profile
     // switch: page, stale macros, refresh, settings, macros, key table.
     devices::mouse::MouseApplyResults ApplyWholeProfile();
-    uint16_t ScreenWidth() const { return screenW_; }
-    uint16_t ScreenHeight() const { return screenH_; }
+    uint16_t ScreenWidth() const { return mouse_.SetupValues().screenWidth; }
+    uint16_t ScreenHeight() const { return mouse_.SetupValues().screenHeight; }
 
-    std::vector<profiles::DPIStage> GetDPIStages() { return profile_.GetDPIStages(); }
+    std::vector<profiles::DPIStage> GetDPIStages() { return Profile().GetDPIStages(); }
     // Keeps the stages and writes "DPIStages" into the profile record.
     void SetDPIStages(const std::vector<profiles::DPIStage>& stages) {
-        profile_.SetDPIStages(stages);
+        Profile().SetDPIStages(stages);
     }
-    std::array<uint32_t, 3> GetSystemStages() { return profile_.GetSystemStages(); }
+    std::array<uint32_t, 3> GetSystemStages() { return Profile().GetSystemStages(); }
     void SetSystemStages(const std::array<uint32_t, 3>& w) {
-        profile_.SetSystemStages(w[0], w[1], w[2]);
+        Profile().SetSystemStages(w[0], w[1], w[2]);
     }
 
     // --- page operations of the settings controls ---------------------------
@@ -109,16 +104,7 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     // The caption of an assignment, empty when the name table has none.
     std::string AssignmentCaption(uint8_t type, uint8_t p1, uint8_t p2);
 
-  protected:
-    void ProfileSwitched(int profile, int dpiStage) override;
-    std::span<const devices::events::LightModeRow> LightModes() const override;
-    bool RunKindStep(const devices::LightState& state, devices::LightPreview& p) override;
-    bool RunsEffectSequence() const override { return false; }
-
   private:
-    // Profile "LightInfo" into the light state; a changed mode restarts the
-    // preview.
-    void LoadLightState();
     void ShowKeyList();
     void ShowDpiStages();
     void ShowSystemValues();
@@ -133,17 +119,9 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     template <class T>
     T* FindAs(const std::string& name, const char* iface) const;
 
-    profiles::CMouseProfiledata profile_;
-    std::unique_ptr<devices::mouse::CMouseEngine> engine_;
-    std::string profileName_;
-    uint16_t screenW_ = 0;
-    uint16_t screenH_ = 0;
+    devices::mouse::CMouseDevice& mouse_;
     ui::CControlUI* logo_ = nullptr;
     ui::CControlUI* settingLayout_ = nullptr;
-
-    // Preview state, touched by the lighting thread under the preview lock.
-    CMousePreview mousePreview_;
-    int previewMode_ = -1;
 };
 
 }  // namespace app::pages

@@ -4,8 +4,11 @@
 
 #include "app/AppMessages.h"
 #include "app/pages/DeviceOption.h"
+#include "devices/DeviceKinds.h"
 #include "editors/CustomControls.h"
 #include "platform/Debug.h"
+#include "profiles/AppFolders.h"
+#include "ui/Application.h"
 #include "ui/Builder.h"
 #include "ui/PaintManager.h"
 #include "ui/Text.h"
@@ -13,10 +16,6 @@
 namespace app::pages {
 
 namespace {
-
-const hid::DeviceCatalogEntry& CatalogRow(hid::DeviceKind kind) {
-    return hid::DeviceCatalog()[size_t(kind)];
-}
 
 // The number after `prefix` in a control name ("light_12" → 12); -1 when the
 // name is not the prefix followed by digits only.
@@ -66,10 +65,18 @@ void SelectTab(ui::CControlUI* root, const char* name, int index) {
 }  // namespace
 
 CTervanicUSBDevice::CTervanicUSBDevice(hid::DeviceKind kind)
-    : CDeviceCore(kind, size_t(CatalogRow(kind).lightZoneCount), CatalogRow(kind).showPower != 0) {}
+    : CTervanicUSBDevice(kind, devices::MakeDevice(kind)) {}
+
+CTervanicUSBDevice::CTervanicUSBDevice(hid::DeviceKind kind,
+                                       std::unique_ptr<devices::CDevice> device)
+    : device_(device ? std::move(device) : devices::MakeDevice(kind)) {
+    device_->SetListener(this);
+}
 
 CTervanicUSBDevice::~CTervanicUSBDevice() {
-    StopThreads();
+    // The device's threads end before the page they report to.
+    device_->SetListener(nullptr);
+    device_->StopThreads();
 }
 
 void* CTervanicUSBDevice::GetInterface(std::string_view name) {
@@ -79,7 +86,17 @@ void* CTervanicUSBDevice::GetInterface(std::string_view name) {
 
 void CTervanicUSBDevice::Setup(const DevicePageSetup& setup) {
     setup_ = setup;
-    SetInterfaceRow(setup.row);
+    devices::DeviceSetup wire;
+    wire.appDataFolder = setup.appDataFolder;
+    wire.defaultDataFolder = profiles::GetDefaultDataFolder();
+    wire.deviceName = setup.deviceName;
+    wire.lightConfigName = setup.lightConfigName;
+    wire.row = setup.row;
+    // The screen the settings page carries, taken once like the window's.
+    const QRect screen = ui::GetMonitorRect({0, 0});
+    wire.screenWidth = uint16_t(std::clamp(screen.width(), 0, 0xFFFF));
+    wire.screenHeight = uint16_t(std::clamp(screen.height(), 0, 0xFFFF));
+    device_->Setup(wire);
 }
 
 std::string CTervanicUSBDevice::DeviceFolder() const {
@@ -117,7 +134,7 @@ void CTervanicUSBDevice::BindPageButtons() {
 
 void CTervanicUSBDevice::RefreshLightButtons() {
     if (!lightControl_) return;
-    const std::vector<devices::Rgba> colours = LightColours();
+    const std::vector<devices::Rgba> colours = device_->LightColours();
     const size_t n = std::min(colours.size(), lights_.size());
     for (size_t i = 0; i < n; ++i) {
         if (!lights_[i]) continue;
@@ -137,27 +154,12 @@ void CTervanicUSBDevice::SetFunctionMode(int mode) {
 
 void CTervanicUSBDevice::SetLightControlStatus(int status) {
     lightControl_ = status;
-    if (status && TypeCode() == hid::kTypeKeyboard) Command().HostLightControl();
+    device_->OnLightControlStatus(status);
 }
 
 void CTervanicUSBDevice::ReloadTexts() {
     ForEach([](ui::CControlUI* c) { c->ReloadText(); });
     RefreshPage();
-}
-
-void CTervanicUSBDevice::BeginGameLight(int mode) {
-    Command().SetPaused(false);
-    if (!inGameLight_) gameSaved_ = GetLightState();
-    inGameLight_ = true;
-    devices::LightState state = gameSaved_;
-    state.mode = mode;
-    SetLightState(state);
-}
-
-void CTervanicUSBDevice::EndGameLight() {
-    if (!inGameLight_) return;
-    inGameLight_ = false;
-    SetLightState(gameSaved_);
 }
 
 void CTervanicUSBDevice::OnUiThread(std::function<void()> fn) {
@@ -166,72 +168,44 @@ void CTervanicUSBDevice::OnUiThread(std::function<void()> fn) {
     });
 }
 
-void CTervanicUSBDevice::StartReloadTimer(int delayMs) {
+void CTervanicUSBDevice::OnReloadRequested(int delayMs) {
     OnUiThread([this, delayMs] {
         if (option_) option_->StartReloadTimer(unsigned(std::max(delayMs, 0)));
     });
 }
 
-void CTervanicUSBDevice::OnProfileSwitch(int profile, int dpiStage) {
-    OnUiThread([this, profile, dpiStage] { ProfileSwitched(profile, dpiStage); });
+void CTervanicUSBDevice::OnProfileSwitched(const devices::events::ProfileSwitch& change) {
+    OnUiThread([this, change] { ProfileSwitched(change); });
 }
 
-void CTervanicUSBDevice::ReadPowerStatus(bool linkCheck) {
-    if (!IsOpen() || hiddenPause_) return;
-    if (linkCheck && !Command().IsLinkUp()) return;
-    devices::StatusBlock status;
-    if (Command().ReadStatus(status) != 1) return;
-    status.SetLink(OnReceiver());
-    if (setup_.power) setup_.power->SetPowerInfo(status.bytes.data(), status.bytes.size());
-    if (setup_.mainWnd) setup_.mainWnd->SendMessage(kMsgPowerStatusRead, status.WindowValue(), 0);
+void CTervanicUSBDevice::ProfileSwitched(const devices::events::ProfileSwitch& change) {
+    switch (device_->ApplyProfileSwitch(change)) {
+        case devices::SwitchFollowUp::None:
+            break;
+        case devices::SwitchFollowUp::Refresh:
+        case devices::SwitchFollowUp::Reload:
+            RefreshPage();
+            break;
+    }
 }
 
-// ---- the smaller kinds --------------------------------------------------
-
-namespace {
-
-// DeviceInfo inside a write group; the kinds that have one read it first.
-void ReadInfoBlock(devices::DeviceChannel& channel) {
-    devices::DeviceInfo info;
-    channel.BeginWrite();
-    channel.ReadInfo(info);
-    channel.EndWrite();
+void CTervanicUSBDevice::ReadDevice() {
+    device_->ReadDevice();
+    RefreshPage();
 }
 
-}  // namespace
-
-CTervanicKeyboardDevice::~CTervanicKeyboardDevice() {
-    StopThreads();
+void CTervanicUSBDevice::ReloadSettings() {
+    // Read or not, the page shows what the device holds now.
+    (void)device_->ReloadSettings();
+    RefreshPage();
 }
 
-void CTervanicKeyboardDevice::ReadDevice() {
-    if (!IsOpen()) return;
-    ReadInfoBlock(Command());
-    StartLightThread();
-}
-
-// Only a keyboard that is open and reached through its receiver can have its
-// radio link down; on the cable or closed there is no receiver link to be up.
-bool CTervanicKeyboardDevice::IsReceiverLinkUp() {
-    return IsOpen() && OnReceiver() && Command().IsLinkUp();
-}
-
-CTervanicMousePadDevice::~CTervanicMousePadDevice() {
-    StopThreads();
-}
-
-void CTervanicMousePadDevice::ReadDevice() {
-    if (!IsOpen()) return;
-    ReadInfoBlock(Command());
-    StartLightThread();
-}
-
-CTervanicZE6533Device::~CTervanicZE6533Device() {
-    StopThreads();
-}
-
-void CTervanicZE6533Device::ReadDevice() {
-    if (IsOpen()) StartLightThread();
+void CTervanicUSBDevice::RefreshPowerStatus() {
+    if (hiddenPause_) return;
+    const std::optional<devices::StatusBlock> status = device_->ReadPowerStatus();
+    if (!status) return;
+    if (setup_.power) setup_.power->SetPowerInfo(status->bytes.data(), status->bytes.size());
+    if (setup_.mainWnd) setup_.mainWnd->SendMessage(kMsgPowerStatusRead, status->WindowValue(), 0);
 }
 
 void RegisterPageControls() {

@@ -1,20 +1,24 @@
 #pragma once
-// CTervanicUSBDevice: a device object, at once the device's page (the page
-// skin is loaded into this horizontal layout) and the owner of its command
-// and event channels (CDeviceCore). The kinds derive from it and override
-// the operations of their kind.
+// CTervanicUSBDevice: a device's page (the page skin is loaded into this
+// horizontal layout). It owns the device's wire side (devices::CDevice of its
+// kind, made from the kind's traits row), routes the page's controls to it
+// and paints what it computes; it never builds a report or a light frame.
+// The kinds' pages derive from it.
 //
-// Threads: the event readers and the lighting thread call the IEventSink
-// callbacks and the light setters on their own threads; everything that
-// touches a control is queued to the UI thread here, guarded by the page's
-// life token, so a callback never reaches a destroyed page.
+// Threads: the device tells the page of events on its reader threads
+// (IDeviceListener); everything that touches a control is queued to the UI
+// thread here, guarded by the page's life token, so a callback never
+// reaches a destroyed page.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ShellDevice.h"
-#include "devices/events/DeviceCore.h"
+#include "devices/Device.h"
+#include "devices/KindTraits.h"
 #include "hid/Catalog.h"
 #include "ui/Containers.h"
 #include "ui/Window.h"
@@ -59,11 +63,20 @@ enum FunctionMode {
 };
 
 class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
-                           public devices::events::CDeviceCore,
+                           public devices::IDeviceListener,
                            public IShellDevice {
   public:
     explicit CTervanicUSBDevice(hid::DeviceKind kind);
     ~CTervanicUSBDevice() override;
+
+    // --- the device ---------------------------------------------------------
+    devices::CDevice& Device() { return *device_; }
+    const devices::CDevice& Device() const { return *device_; }
+    const devices::KindTraits& Traits() const { return device_->Traits(); }
+    hid::DeviceKind Kind() const { return device_->Kind(); }
+    devices::DeviceChannel& Command() { return device_->Command(); }
+    devices::events::CEventChannel& Events() { return device_->Events(); }
+    hid::DeviceTypeCode TypeCode() const { return device_->TypeCode(); }
 
     std::string_view GetClass() const override { return "TervanicUSBDevice"; }
     void* GetInterface(std::string_view name) override;
@@ -93,12 +106,18 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     virtual void RefreshPage() {}
 
     // --- device operations --------------------------------------------------
-    // The settings read after device event 0x401 / 0x402 (timer 1002).
-    virtual void ReloadSettings() {}
+    // The device's start-up read, then the page shows what it read.
+    virtual void ReadDevice();
+    // The settings read after device event 0x401 / 0x402 (timer 1002), then
+    // the page shows it.
+    virtual void ReloadSettings();
     // Whether the device answers through its receiver (the cable: always).
-    virtual bool IsReceiverLinkUp() { return true; }
-    bool IsOpen() { return Command().IsOpen(); }
-    bool OnReceiver() { return Command().OnReceiver(); }
+    bool IsReceiverLinkUp() { return device_->IsReceiverLinkUp(); }
+    // Reads the power status and shows it in the power item (not while the
+    // window is hidden).
+    void RefreshPowerStatus();
+    bool IsOpen() const { return device_->IsOpen(); }
+    bool OnReceiver() const { return device_->OnReceiver(); }
     int HostLightControl() const { return lightControl_; }
     bool HoverFlag() const { return hover_ != 0; }
     bool HiddenPause() const { return hiddenPause_; }
@@ -107,28 +126,26 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void SetHoverFlag(int hover) override { hover_ = hover; }
     void SetLightControlStatus(int status) override;
     void SetHiddenPause(bool paused) override { hiddenPause_ = paused; }
-    void SetPreviewsSeen(bool seen) override { CDeviceCore::SetPreviewsSeen(seen); }
+    void SetPreviewsSeen(bool seen) override { device_->SetPreviewsSeen(seen); }
     void ReloadTexts() override;
-    void BeginGameLight(int mode) override;
-    void EndGameLight() override;
+    void BeginGameLight(int mode) override { device_->BeginGameLight(mode); }
+    void EndGameLight() override { device_->EndGameLight(); }
 
-    // IEventSink (reader threads): queued to the UI thread.
-    void StartReloadTimer(int delayMs) override;
-    void OnProfileSwitch(int profile, int dpiStage) override;
+    // IDeviceListener (reader threads): queued to the UI thread.
+    void OnReloadRequested(int delayMs) override;
+    void OnProfileSwitched(const devices::events::ProfileSwitch& change) override;
 
   protected:
-    // On the UI thread after the device switched its profile (and stage).
-    virtual void ProfileSwitched(int profile, int dpiStage) {
-        (void)profile;
-        (void)dpiStage;
-    }
-    // The status command and the power item (mouse, keyboard, pad). With
-    // linkCheck the read is skipped while the receiver link is down.
-    void ReadPowerStatus(bool linkCheck);
+    // A page whose device is of its own class (the mouse page).
+    CTervanicUSBDevice(hid::DeviceKind kind, std::unique_ptr<devices::CDevice> device);
+    // On the UI thread after the device switched its profile (and stage):
+    // the device takes the switch, the page shows what it says.
+    virtual void ProfileSwitched(const devices::events::ProfileSwitch& change);
     // Runs fn on the UI thread while this page lives.
     void OnUiThread(std::function<void()> fn);
 
   private:
+    std::unique_ptr<devices::CDevice> device_;
     DevicePageSetup setup_;
     CDeviceOptionUI* option_ = nullptr;
     editors::CSelectPanelUI* panel_ = nullptr;
@@ -138,39 +155,26 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     int lightControl_ = 1;
     int hover_ = 0;
     bool hiddenPause_ = false;
-    devices::LightState gameSaved_;
-    bool inGameLight_ = false;
 };
 
-// The device objects of the three kinds whose page half is small: they read
+// The pages of the three kinds whose page half is small so far: they show
 // their status and watch their link; their editors arrive with their kinds.
 class CTervanicKeyboardDevice : public CTervanicUSBDevice {
   public:
     CTervanicKeyboardDevice() : CTervanicUSBDevice(hid::kKindKeyboard) {}
-    ~CTervanicKeyboardDevice() override;
     std::string_view GetClass() const override { return "TervanicKeyboardDevice"; }
-    void ReadDevice() override;
-    void RefreshPowerStatus() override { ReadPowerStatus(true); }
-    bool IsReceiverLinkUp() override;
 };
 
 class CTervanicMousePadDevice : public CTervanicUSBDevice {
   public:
     CTervanicMousePadDevice() : CTervanicUSBDevice(hid::kKindMousePad) {}
-    ~CTervanicMousePadDevice() override;
     std::string_view GetClass() const override { return "TervanicMousePadDevice"; }
-    void ReadDevice() override;
-    void RefreshPowerStatus() override { ReadPowerStatus(false); }
 };
 
 class CTervanicZE6533Device : public CTervanicUSBDevice {
   public:
     CTervanicZE6533Device() : CTervanicUSBDevice(hid::kKindHeadset) {}
-    ~CTervanicZE6533Device() override;
     std::string_view GetClass() const override { return "TervanicZE6533Device"; }
-    void ReadDevice() override;
-    // The same status command as the pad: read without a link check.
-    void RefreshPowerStatus() override { ReadPowerStatus(false); }
 };
 
 // Registers the selector item, power item and the device classes that skins

@@ -112,14 +112,14 @@ int main(int argc, char** argv) {
     const long rss = ResidentKiB();
     // The same with the keyboard picture animating (spectrum on all 170 lights).
     app::pages::CTervanicUSBDevice* keyboard = wnd.DeviceItem(1)->Device();
-    const devices::LightState before = keyboard->GetLightState();
+    const devices::LightState before = keyboard->Device().GetLightState();
     devices::LightState spectrum = before;
     spectrum.mode = 1;
     spectrum.speed = 4;
-    keyboard->SetLightState(spectrum);
+    keyboard->Device().SetLightState(spectrum);
     RunFor(500);
     const double animatedCpu = CpuPercentOver(seconds);
-    keyboard->SetLightState(before);
+    keyboard->Device().SetLightState(before);
     wnd.HideToTray();
     RunFor(1000);
     const double hiddenCpu = CpuPercentOver(seconds);

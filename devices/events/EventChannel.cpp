@@ -20,7 +20,8 @@ bool NextPass(platform::StopEvent& stop) {
 
 }  // namespace
 
-CEventChannel::CEventChannel(hid::DeviceKind kind, IEventSink& sink) : kind_(kind), sink_(sink) {}
+CEventChannel::CEventChannel(const KindTraits& traits, IEventSink& sink)
+    : traits_(traits), sink_(sink) {}
 
 CEventChannel::~CEventChannel() {
     CloseEventInterface(hid::kTypeMouse);
@@ -28,7 +29,7 @@ CEventChannel::~CEventChannel() {
 }
 
 bool CEventChannel::UsesReceiver(hid::DeviceTypeCode typeCode) const {
-    return TraitsOf(kind_).hasReceiver && IsReceiverTypeCode(typeCode);
+    return traits_.HasReceiver() && typeCode == traits_.receiverType;
 }
 
 std::recursive_mutex& CEventChannel::LockOf(bool receiver) {
@@ -68,7 +69,7 @@ void CEventChannel::CloseEventInterface(hid::DeviceTypeCode typeCode) {
         reader.open.store(false);
         InterfaceOf(receiver).Close();
     }
-    reader.thread.Stop(TraitsOf(kind_).readerGraceMs);
+    reader.thread.Stop(traits_.readerGraceMs);
 }
 
 bool CEventChannel::ReopenEventInterface(const std::string& path, hid::DeviceTypeCode typeCode) {
@@ -123,18 +124,18 @@ void CEventChannel::ReaderProc(bool receiver, platform::StopEvent& stop) {
         platform::DebugOut("接收到自动添加设备的同步信息要求  TEST");
         Dispatch(receiver, *value);
     }
-    platform::DebugOut(TraitsOf(kind_).readerStopTrace);
+    platform::DebugOut(traits_.readerStopTrace);
 }
 
 void CEventChannel::Dispatch(bool receiver, uint16_t value) {
-    switch (ClassifyEvent(kind_, receiver, value)) {
+    switch (ClassifyEvent(traits_.kind, receiver, value)) {
         case EventAction::None:
             break;
         case EventAction::ReapplyAndReload:
             SetReapplyMark();
             [[fallthrough]];
         case EventAction::Reload:
-            sink_.StartReloadTimer(TraitsOf(kind_).reloadDelayMs);
+            sink_.StartReloadTimer(traits_.reloadDelayMs);
             platform::DebugOut("接收到自动添加设备的同步信息要求");
             break;
         case EventAction::ReactiveTrigger:
@@ -155,7 +156,7 @@ void CEventChannel::Dispatch(bool receiver, uint16_t value) {
 
 void CEventChannel::DeviceEvent(uint16_t value) {
     if (const auto change = ParseDeviceEvent(value)) {
-        sink_.OnProfileSwitch(change->profile, change->dpiStage);
+        sink_.OnProfileSwitch(*change);
     }
 }
 

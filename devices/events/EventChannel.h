@@ -13,7 +13,8 @@
 #include <string>
 
 #include "devices/DeviceChannel.h"
-#include "devices/events/DeviceThread.h"
+#include "devices/DeviceThread.h"
+#include "devices/KindTraits.h"
 #include "devices/events/EventValues.h"
 #include "hid/Catalog.h"
 
@@ -31,14 +32,14 @@ class IEventSink {
         (void)deviceKey;
         (void)kind;
     }
-    // The device switched its current profile (and DPI stage, -1: unchanged);
-    // the device object stores it and refreshes its page.
-    virtual void OnProfileSwitch(int profile, int dpiStage) = 0;
+    // The device switched its current profile (and DPI stage); the device
+    // stores it and its page shows it.
+    virtual void OnProfileSwitch(const ProfileSwitch& change) = 0;
 };
 
 class CEventChannel {
   public:
-    CEventChannel(hid::DeviceKind kind, IEventSink& sink);
+    CEventChannel(const KindTraits& traits, IEventSink& sink);
     // Closes both interfaces and stops both readers.
     ~CEventChannel();
     CEventChannel(const CEventChannel&) = delete;
@@ -58,7 +59,7 @@ class CEventChannel {
     // Reports decoded since construction (both readers).
     uint64_t EventsRead() const { return eventsRead_.load(); }
 
-    hid::DeviceKind Kind() const { return kind_; }
+    hid::DeviceKind Kind() const { return traits_.kind; }
     DeviceChannel& Channel() { return channel_; }
 
   private:
@@ -81,7 +82,7 @@ class CEventChannel {
     void Dispatch(bool receiver, uint16_t value);
     void DeviceEvent(uint16_t value);
 
-    const hid::DeviceKind kind_;
+    const KindTraits& traits_;
     IEventSink& sink_;
     DeviceChannel channel_;
     std::atomic<uint64_t> eventsRead_{0};

@@ -37,9 +37,6 @@ bool PathMatches(Path p, bool receiver) {
     return p == Path::Any || (p == Path::Receiver) == receiver;
 }
 
-constexpr EventKindTraits kPartneredTraits{50, 500, "MS 设备同步线程设定退出", true};
-constexpr EventKindTraits kSingleTraits{500, 1000, "MS设备同步线程设定退出", false};
-
 std::atomic<bool> g_reapplyMark{false};
 
 }  // namespace
@@ -63,14 +60,6 @@ std::optional<ProfileSwitch> ParseDeviceEvent(uint16_t value) {
         default:
             return std::nullopt;
     }
-}
-
-const EventKindTraits& TraitsOf(hid::DeviceKind kind) {
-    return kind == hid::kKindMouse || kind == hid::kKindKeyboard ? kPartneredTraits : kSingleTraits;
-}
-
-bool IsReceiverTypeCode(hid::DeviceTypeCode typeCode) {
-    return typeCode == hid::kTypeMouseReceiver || typeCode == hid::kTypeKeyboardReceiver;
 }
 
 void SetReapplyMark() {

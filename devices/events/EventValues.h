@@ -29,20 +29,6 @@ struct ProfileSwitch {
 };
 std::optional<ProfileSwitch> ParseDeviceEvent(uint16_t value);
 
-// Per kind: the delay of the reload timer, how long a stopping reader is
-// waited for, the trace line a reader writes when it stops, and whether the
-// kind has a receiver path.
-struct EventKindTraits {
-    int reloadDelayMs;
-    int readerGraceMs;
-    const char* readerStopTrace;
-    bool hasReceiver;
-};
-const EventKindTraits& TraitsOf(hid::DeviceKind kind);
-
-// True for the receiver type codes of the mouse and the keyboard.
-bool IsReceiverTypeCode(hid::DeviceTypeCode typeCode);
-
 // The program-wide re-apply mark set by the keyboard's 0x402 event.
 void SetReapplyMark();
 bool ReapplyMarkSet();

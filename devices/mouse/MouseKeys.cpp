@@ -1,6 +1,9 @@
 #include "devices/mouse/MouseKeys.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "devices/KeyEngine.h"
 
 namespace devices::mouse {
 
@@ -27,20 +30,12 @@ KeyAssignmentBytes DefaultAssignment(size_t position) {
 }
 
 KeyMap BuildKeyMap(std::span<const uint8_t> keyTable) {
+    std::array<KeyAssignmentBytes, kKeyPositions> defaults;
+    for (size_t pos = 0; pos < kKeyPositions; ++pos)
+        defaults[pos] = DefaultAssignment(pos);
+    const std::vector<uint8_t> entries = devices::BuildKeyMap(keyTable, defaults, kNoDeviceKey);
     KeyMap map;
-    map.fill(kNoDeviceKey);
-    const size_t keys = std::min<size_t>(keyTable.size() / 3, kNoDeviceKey);
-    for (size_t pos = 0; pos < kKeyPositions; ++pos) {
-        const KeyAssignmentBytes wanted = DefaultAssignment(pos);
-        for (size_t key = 0; key < keys; ++key) {
-            KeyAssignmentBytes have;
-            KeyAssignmentBytes::FromTable(keyTable, key, have);
-            if (have == wanted) {
-                map[pos] = static_cast<uint8_t>(key);
-                break;
-            }
-        }
-    }
+    std::copy_n(entries.begin(), kKeyPositions, map.begin());
     return map;
 }
 

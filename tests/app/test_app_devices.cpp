@@ -20,8 +20,8 @@
 #include "app/pages/DeviceOption.h"
 #include "app/pages/MouseDevice.h"
 #include "app/pages/UsbDevice.h"
-#include "devices/events/DeviceThread.h"
-#include "devices/events/LightSync.h"
+#include "devices/DeviceThread.h"
+#include "devices/links/LightSync.h"
 #include "hid/HidBus.h"
 #include "hid/scan/InterfaceSlots.h"
 #include "platform/Debug.h"
@@ -314,8 +314,8 @@ TEST_F(DeviceWindowTest, UnpluggingEndsAnEventReaderWaitingInItsReadAtOnce) {
     EXPECT_FALSE(Visible(kKeyboardItem));
     // Woken by the close, the reader ended within its stop wait.
     EXPECT_TRUE(Traced("MS 设备同步线程设定退出"));
-    EXPECT_TRUE(Traced(devices::events::kThreadEndedTrace));
-    EXPECT_FALSE(Traced(devices::events::kThreadTimeoutTrace));
+    EXPECT_TRUE(Traced(devices::kThreadEndedTrace));
+    EXPECT_FALSE(Traced(devices::kThreadTimeoutTrace));
 }
 
 TEST_F(DeviceWindowTest, UnpluggingOneOfTwoSynchronisedDevicesEndsSynchronisedLighting) {
@@ -325,7 +325,7 @@ TEST_F(DeviceWindowTest, UnpluggingOneOfTwoSynchronisedDevicesEndsSynchronisedLi
     ASSERT_TRUE(PumpUntil([&] { return Visible(kMouseItem) && Visible(kKeyboardItem); }));
     Device(kMouseItem)->Command().SetPaused(true);
     Device(kKeyboardItem)->Command().SetPaused(true);
-    ASSERT_NE(devices::events::FirstSynchronisedDevice(wnd->Registry().Snapshot()), nullptr);
+    ASSERT_NE(devices::links::FirstSynchronisedDevice(wnd->Registry().Snapshot()), nullptr);
     bus->Remove(mouse);
     ASSERT_TRUE(PumpUntil([&] { return !Visible(kMouseItem); }));
     EXPECT_FALSE(Device(kMouseItem)->Command().IsPaused());

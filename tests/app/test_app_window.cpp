@@ -110,8 +110,8 @@ TEST_F(MainWindowTest, FirstStartShowsTheNoDevicePageInEnglish) {
 
 TEST_F(MainWindowTest, ClosebtnNeverEndsTheProgramButTheTrayMenuExitDoes) {
     RecordingDevice mouse, pad;
-    wnd->Devices().mice.push_back(&mouse);
-    wnd->Devices().mousePads.push_back(&pad);
+    wnd->Devices().Of(hid::kKindMouse).push_back(&mouse);
+    wnd->Devices().Of(hid::kKindMousePad).push_back(&pad);
     uitest::Click(Find("closebtn"));
     Pump(50);
     ASSERT_TRUE(wnd->IsWindow());
@@ -132,8 +132,8 @@ TEST_F(MainWindowTest, ClosebtnNeverEndsTheProgramButTheTrayMenuExitDoes) {
     EXPECT_FALSE(mouse.paused);
     EXPECT_TRUE(mouse.seen);
     EXPECT_TRUE(pad.seen);
-    wnd->Devices().mice.clear();
-    wnd->Devices().mousePads.clear();
+    wnd->Devices().Of(hid::kKindMouse).clear();
+    wnd->Devices().Of(hid::kKindMousePad).clear();
 
     for (const char* other : {"about_menu_unknown", "setwnd_menu_x"}) {
         wnd->PostMessage(app::kMsgMenuCommand, ui::WPARAM(new ui::MenuCmd{other, "", "", false}));
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, LightControlClickBroadcastsOnceAndTheMessageDoesNot) {
     });
     ASSERT_TRUE(watcher.ListenForBroadcasts());
     RecordingDevice mouse;
-    wnd->Devices().mice.push_back(&mouse);
+    wnd->Devices().Of(hid::kKindMouse).push_back(&mouse);
 
     Notify("control_light_status");
     EXPECT_EQ(wnd->LightControlStatus(), 0);
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, LightControlClickBroadcastsOnceAndTheMessageDoesNot) {
     EXPECT_EQ(wnd->LightControlStatus(), 1);
     Pump(200);
     EXPECT_EQ(seen.size(), 1u);
-    wnd->Devices().mice.clear();
+    wnd->Devices().Of(hid::kKindMouse).clear();
 }
 
 TEST_F(MainWindowTest, GameLightTimerRestoresTheDeviceThatTookIt) {
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, GameLightTimerRestoresTheDeviceThatTookIt) {
 
 TEST_F(MainWindowTest, SuspendDropsMessagesUntilResumeAndResendsTheStatus) {
     RecordingDevice keyboard;
-    wnd->Devices().keyboards.push_back(&keyboard);
+    wnd->Devices().Of(hid::kKindKeyboard).push_back(&keyboard);
     wnd->SendMessage(ui::WM_POWERBROADCAST, ui::PBT_APMSUSPEND, 0);
     EXPECT_FALSE(wnd->IsPowerGateOpen());
     EXPECT_EQ(keyboard.status, 0);
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, SuspendDropsMessagesUntilResumeAndResendsTheStatus) {
     EXPECT_EQ(keyboard.status, 1);
     wnd->SendMessage(app::kMsgShowSettingProgress, 0, 0);
     EXPECT_TRUE(Find("setting_progress")->IsOwnVisible());
-    wnd->Devices().keyboards.clear();
+    wnd->Devices().Of(hid::kKindKeyboard).clear();
 }
 
 TEST_F(MainWindowTest, OversizedCopyDataStopsAtItsBuffer) {

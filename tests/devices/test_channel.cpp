@@ -271,7 +271,7 @@ TEST(DeviceChannel, LightChunksAreDroppedWhileAnExchangeRuns) {
     ChannelRig rig("keyboard", 40);
     std::thread config([&] {
         Bytes page(34);
-        rig.channel.ReadMemory(0, page);
+        EXPECT_EQ(rig.channel.ReadMemory(0, page), devices::kResultOk);
     });
     while (!rig.channel.IsBusy())
         std::this_thread::yield();

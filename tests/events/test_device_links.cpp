@@ -1,5 +1,5 @@
-// Arrivals and removals through the real scan thread, connected to device
-// cores by CDeviceLinks, against simulated products.
+// Arrivals and removals through the real scan thread, connected to devices
+// by CDeviceLinks, against simulated products.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "devices/events/DeviceLinks.h"
-#include "devices/events/LightSync.h"
+#include "devices/DeviceKinds.h"
+#include "devices/links/DeviceLinks.h"
+#include "devices/links/LightSync.h"
 #include "hid/HidBus.h"
 #include "hid/scan/ScanThread.h"
 #include "platform/Debug.h"
@@ -20,7 +21,8 @@
 #include "sim/models/Models.h"
 
 using namespace std::chrono_literals;
-using namespace devices::events;
+using namespace devices::links;
+using devices::CDevice;
 
 namespace {
 
@@ -33,21 +35,16 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-class TestDevice : public CDeviceCore {
+class TestDevice : public CDevice {
   public:
     TestDevice(hid::DeviceKind kind, const hid::HidInterfaceEntry& row)
-        : CDeviceCore(kind, size_t(hid::DeviceCatalog()[size_t(kind)].lightZoneCount),
-                      hid::DeviceCatalog()[size_t(kind)].showPower != 0) {
+        : CDevice(*devices::KindTraitsOf(kind)) {
         SetInterfaceRow(row);
     }
     ~TestDevice() override { StopThreads(); }
 
-    void OnProfileSwitch(int p, int) override { profile = p; }
+    void OnProfileSwitch(const devices::events::ProfileSwitch& c) override { profile = c.profile; }
     void StartReloadTimer(int ms) override { reloadMs = ms; }
-    void RefreshPowerStatus() override {
-        devices::StatusBlock status;
-        if (Command().ReadStatus(status) == 1) ++powerReads;
-    }
     void ReadDevice() override {
         ++reads;
         if (record) record("read");
@@ -77,20 +74,23 @@ class TestUi : public ILinkUi {
         Build(row);
         ++pagesBuilt;
     }
-    void OnConnected(CDeviceCore& d, devices::LinkType link, bool open) override {
+    void OnConnected(CDevice& d, devices::LinkType link, bool open) override {
         Record("connected");
         if (link == devices::LinkType::Cable && open) Show(&d, true);
     }
-    void OnLost(CDeviceCore& d) override {
+    void OnLost(CDevice& d) override {
         Record("lost");
         Show(&d, false);
     }
-    void OnSwitchedToReceiver(CDeviceCore&) override { Record("to-receiver"); }
-    void OnSwitchedToCable(CDeviceCore& d) override {
+    void OnSwitchedToReceiver(CDevice&) override { Record("to-receiver"); }
+    void OnSwitchedToCable(CDevice& d) override {
         Record("to-cable");
         Show(&d, true);
     }
     void CloseSettingsWindow() override { Record("close-settings"); }
+    void RefreshPowerStatus(CDevice& d) override {
+        if (d.ReadPowerStatus()) ++static_cast<TestDevice&>(d).powerReads;
+    }
     size_t Visible() {
         std::lock_guard lock(mutex_);
         return visible_.size();
@@ -113,7 +113,7 @@ class TestUi : public ILinkUi {
     }
     // Shows or hides an item; with fewer than two visible, synchronised
     // lighting ends for all devices.
-    void Show(CDeviceCore* d, bool show) {
+    void Show(CDevice* d, bool show) {
         size_t visible;
         {
             std::lock_guard lock(mutex_);
@@ -129,7 +129,7 @@ class TestUi : public ILinkUi {
     CDeviceRegistry& registry_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<TestDevice>> devices_;
-    std::set<CDeviceCore*> visible_;
+    std::set<CDevice*> visible_;
     std::vector<std::string> calls_;
 };
 
@@ -209,7 +209,7 @@ TEST_F(LinkRig, CableOverReceiverSwitchesAndUnplugMovesBack) {
     ASSERT_TRUE(WaitUntil([&] { return Claimed(4) && !mouse->Command().OnReceiver(); }));
     EXPECT_TRUE(mouse->Command().IsOpen());
     EXPECT_EQ(ui.Visible(), 1u);
-    EXPECT_EQ(registry.Snapshot().mice.size(), 1u);  // no second page
+    EXPECT_EQ(registry.Snapshot().Of(hid::kKindMouse).size(), 1u);  // no second page
     // The receiver it left is closed; the settings window closes after the
     // item was shown.
     EXPECT_TRUE(mouse->Command().CableInterface().IsOpen());
@@ -256,12 +256,12 @@ TEST_F(LinkRig, PadArrivalBuildsItsPageOnceAndLeavesClosed) {
     Start();
     const int pad = Plug("mousepad");
     ASSERT_TRUE(WaitUntil([&] {
-        const auto pads = registry.Snapshot().mousePads;
+        const auto pads = registry.Snapshot().Of(hid::kKindMousePad);
         return pads.size() == 1 && pads[0]->Command().IsOpen() &&
                pads[0]->Events().IsInterfaceOpen(hid::kTypeMousePad);
     }));
     EXPECT_EQ(ui.pagesBuilt.load(), 1);
-    CDeviceCore* d = registry.Snapshot().mousePads[0];
+    CDevice* d = registry.Snapshot().Of(hid::kKindMousePad)[0];
     EXPECT_TRUE(d->Command().IsOpen());
     EXPECT_TRUE(d->Events().IsInterfaceOpen(hid::kTypeMousePad));
     bus->Remove(pad);
@@ -303,8 +303,8 @@ TEST_F(LinkRig, ClosingTheEventInterfaceEndsAWaitingReaderAtOnce) {
     EXPECT_FALSE(keyboard->Events().IsReaderRunning(hid::kTypeKeyboard));
     EXPECT_LT(took, 450ms);  // within the reader's 500 ms stop wait
     std::lock_guard lock(linesMutex);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), kThreadEndedTrace), lines.end());
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), kThreadTimeoutTrace), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), devices::kThreadEndedTrace), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), devices::kThreadTimeoutTrace), lines.end());
 }
 
 TEST_F(LinkRig, UnpluggingOneOfTwoSynchronisedDevicesEndsSynchronisation) {

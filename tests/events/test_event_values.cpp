@@ -2,11 +2,18 @@
 // and the effect sequence.
 #include <gtest/gtest.h>
 
-#include "devices/events/EffectSequence.h"
+#include <iterator>
+#include <memory>
+
+#include "devices/Device.h"
+#include "devices/DeviceKinds.h"
+#include "devices/EffectSequence.h"
 #include "devices/events/EventValues.h"
-#include "devices/events/LightSync.h"
+#include "devices/links/LightSync.h"
 
 using namespace devices::events;
+using namespace devices::links;
+using namespace devices;
 
 TEST(EventValues, TableByKindAndPath) {
     struct Case {
@@ -36,8 +43,51 @@ TEST(EventValues, TableByKindAndPath) {
         EXPECT_EQ(ClassifyEvent(c.kind, c.receiver, c.value), c.action)
             << c.kind << " " << c.receiver << " " << std::hex << c.value;
     }
-    EXPECT_EQ(TraitsOf(hid::kKindMouse).reloadDelayMs, 50);
-    EXPECT_EQ(TraitsOf(hid::kKindHeadset).reloadDelayMs, 500);
+}
+
+// The kinds' rows agree with the catalogue and find each other: every type
+// code leads to its kind, every name to its row, every factory makes a
+// device of its own kind.
+TEST(DeviceKinds, RowsAgreeWithTheCatalogueAndTheLookups) {
+    struct Case {
+        hid::DeviceKind kind;
+        const char* name;
+        hid::DeviceTypeCode cable, receiver;
+        int reloadDelayMs;
+        bool pausesWhenHidden, takesLightControl;
+    };
+    const Case cases[] = {
+        {hid::kKindMouse, "mouse", 2, 6, 50, true, true},
+        {hid::kKindKeyboard, "keyboard", 1, 9, 50, true, true},
+        {hid::kKindMousePad, "mousepad", 3, 0, 500, false, true},
+        {hid::kKindHeadset, "headset", 7, 0, 500, false, false},
+    };
+    ASSERT_EQ(devices::AllKinds().size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const devices::KindTraits* row = devices::KindTraitsOf(c.kind);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(devices::AllKinds()[size_t(c.kind)], row);
+        EXPECT_EQ(devices::KindNamed(c.name), row);
+        EXPECT_EQ(devices::KindOfTypeCode(c.cable), row);
+        EXPECT_EQ(row->cableType, c.cable);
+        EXPECT_EQ(row->Catalog().typeCode, int(c.cable));
+        EXPECT_EQ(row->receiverType, c.receiver);
+        if (c.receiver) {
+            EXPECT_EQ(devices::KindOfTypeCode(c.receiver), row);
+        }
+        EXPECT_EQ(row->reloadDelayMs, c.reloadDelayMs);
+        EXPECT_EQ(row->pausesWhenHidden, c.pausesWhenHidden);
+        EXPECT_EQ(row->takesLightControlStatus, c.takesLightControl);
+        const std::unique_ptr<devices::CDevice> device = devices::MakeDevice(c.kind);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->Kind(), c.kind);
+        EXPECT_EQ(device->TypeCode(), c.cable);
+        EXPECT_EQ(device->LightCount(), size_t(row->Catalog().lightZoneCount));
+    }
+    EXPECT_EQ(devices::KindOfTypeCode(4), nullptr);
+    EXPECT_EQ(devices::KindNamed("mouse-receiver"), nullptr);
+    EXPECT_EQ(devices::MakeDevice(hid::kKindNone), nullptr);
 }
 
 TEST(EventValues, DeviceEventsSwitchProfileAndStage) {

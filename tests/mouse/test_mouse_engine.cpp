@@ -3,6 +3,8 @@
 // whole-profile apply. The simulator's memories are read in-process.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "devices/MacroImage.h"
 #include "devices/macro/MacroFiles.h"
 #include "tests/mouse/MouseRig.h"
@@ -449,7 +451,7 @@ bool NextChunk(const std::vector<uint8_t>& before, const std::vector<uint8_t>& r
 TEST(MouseEngine, ReceiverLinkLostMidwayEndsEveryOperationAtThatCheck) {
     struct Op {
         const char* name;
-        int (*run)(MouseRig&);
+        std::function<int(MouseRig&)> run;
         int done;         // the result when every step went out
         int downAtFirst;  // when the first check fails
         int downLater;    // when a later one fails
@@ -537,20 +539,25 @@ TEST(MouseEngine, DeviceInfoIsReadBeforeItIsNeeded) {
     }
 }
 
+// Device events reach the engine decoded: only profile switches (0x10xx,
+// 0x11xx) change the current profile and the mirror's stage.
 TEST(MouseEngine, DeviceEventsSetProfileAndStage) {
     MouseRig rig("mouse");
     struct Case {
         uint16_t value;
-        bool refresh;
+        bool isSwitch;
         int profile, stage;
     };
     for (const Case c :
          {Case{0x1003, true, 3, -1}, Case{0x1124, true, 4, 2}, Case{0x10F1, true, 1, -1},
           Case{0x0501, false, -1, -1}, Case{0x0403, false, -1, -1}}) {
-        const MouseDeviceEvent ev = rig.engine->OnDeviceEvent(c.value);
-        EXPECT_EQ(ev.refresh, c.refresh) << c.value;
-        EXPECT_EQ(ev.profile, c.profile) << c.value;
-        EXPECT_EQ(ev.activeStage, c.stage) << c.value;
+        const auto change = devices::events::ParseDeviceEvent(c.value);
+        ASSERT_EQ(change.has_value(), c.isSwitch) << c.value;
+        if (!change) continue;
+        EXPECT_EQ(change->profile, c.profile) << c.value;
+        EXPECT_EQ(change->dpiStage, c.stage) << c.value;
+        rig.engine->OnProfileSwitch(*change);
+        EXPECT_EQ(rig.engine->CurrentProfile(), c.profile) << c.value;
     }
     EXPECT_EQ(rig.engine->CurrentProfile(), 1);
     EXPECT_EQ(rig.engine->Mirror().ActiveStage(), 2);

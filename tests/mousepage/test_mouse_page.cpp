@@ -139,7 +139,7 @@ class MousePageTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (page) page->StopThreads();
+        if (page) page->Device().StopThreads();
         if (wnd && wnd->IsWindow()) wnd->DestroyWindow();
         wnd.reset();
         Pump();
@@ -321,7 +321,7 @@ TEST_F(MousePageTest, ProfileSwitchOfTheMouseReadsItsPage) {
     model->SetSettingsByte(0, 2);
     model->SetSettingsByte(256 + 12, 3);
     model->SetSettingsByte(256 + 2, 1);
-    page->OnProfileSwitch(2, 3);
+    page->Device().OnProfileSwitch({2, 3});
     Pump(20);
     EXPECT_EQ(page->Engine()->CurrentProfile(), 2);
     EXPECT_EQ(page->Engine()->Mirror().Brightness(), 1);
@@ -332,7 +332,7 @@ TEST_F(MousePageTest, ProfileSwitchOfTheMouseReadsItsPage) {
 
     // A stage switch within that profile only shows the stage: nothing is read.
     model->ClearHostReports();
-    page->OnProfileSwitch(2, 1);
+    page->Device().OnProfileSwitch({2, 1});
     Pump(20);
     EXPECT_EQ(page->Profile().GetActiveStage(), 1);
     EXPECT_TRUE(Checked("DPI_select_check_1"));
@@ -608,7 +608,7 @@ TEST_F(MousePageTest, StageColourBeyondTheListGrowsIt) {
 }
 
 TEST_F(MousePageTest, LightingThreadRunsTheMousePreviews) {
-    ASSERT_TRUE(page->LightThreadRunning());
+    ASSERT_TRUE(page->Device().LightThreadRunning());
     auto setMode = [&](int mode) {
         profiles::LightInfo light = page->Profile().GetLightInfo();
         light.selectItem = uint8_t(mode);
@@ -620,25 +620,25 @@ TEST_F(MousePageTest, LightingThreadRunsTheMousePreviews) {
         page->ApplyProfileToPage();
     };
     auto waitSteps = [&](uint64_t steps) {
-        const uint64_t until = page->LightSteps() + steps;
-        for (int i = 0; i < 800 && page->LightSteps() < until; ++i)
+        const uint64_t until = page->Device().LightSteps() + steps;
+        for (int i = 0; i < 800 && page->Device().LightSteps() < until; ++i)
             Pump(5);
         Pump(20);  // the pass that ran the last step ends
-        return page->LightSteps() >= until;
+        return page->Device().LightSteps() >= until;
     };
     // The wave: groups share a colour at full level.
     setMode(0);
     ASSERT_TRUE(waitSteps(3));
     const uint32_t level = devices::light::Level(4);
-    EXPECT_EQ(page->GetLightColor(0) >> 24, level);
-    EXPECT_EQ(page->GetLightColor(0), page->GetLightColor(13));
+    EXPECT_EQ(page->Device().GetLightColor(0) >> 24, level);
+    EXPECT_EQ(page->Device().GetLightColor(0), page->Device().GetLightColor(13));
     // Reactive: dark until a click arms it.
     setMode(6);
     ASSERT_TRUE(waitSteps(2));
-    EXPECT_EQ(page->GetLightColor(4) >> 24, 0u);
-    page->OnReactiveTrigger();
+    EXPECT_EQ(page->Device().GetLightColor(4) >> 24, 0u);
+    page->Device().OnReactiveTrigger();
     ASSERT_TRUE(waitSteps(3));
-    EXPECT_GT(page->GetLightColor(4) >> 24, 0u);
+    EXPECT_GT(page->Device().GetLightColor(4) >> 24, 0u);
     // The buttons show the preview.
     page->RefreshLightButtons();
     EXPECT_GT(page->LightButtons()[4]->GetLightAlpha(), 0u);
@@ -652,9 +652,9 @@ TEST_F(MousePageTest, LightingThreadRunsTheMousePreviews) {
     page->ApplyProfileToPage();
     page->SetPreviewsSeen(false);
     Pump(120);
-    const uint64_t before = page->LightSteps();
+    const uint64_t before = page->Device().LightSteps();
     Pump(500);
-    EXPECT_LE(page->LightSteps() - before, 2u);
+    EXPECT_LE(page->Device().LightSteps() - before, 2u);
     page->SetPreviewsSeen(true);
     EXPECT_TRUE(waitSteps(16));
 }
@@ -702,41 +702,41 @@ TEST_F(MousePageTest, ModesWithoutAMouseStepOnlyRepaint) {
         ASSERT_TRUE(page->SaveProfile());
         page->ApplyProfileToPage();
         Pump(50);  // a step of the previous mode that was under way ends
-        for (size_t i = 0; i < page->LightCount(); ++i)
-            page->SetLightColor(i, kShown);
+        for (size_t i = 0; i < page->Device().LightCount(); ++i)
+            page->Device().SetLightColor(i, kShown);
         Pump(300);
-        for (size_t i = 0; i < page->LightCount(); ++i)
-            EXPECT_EQ(page->GetLightColor(i), kShown) << i;
+        for (size_t i = 0; i < page->Device().LightCount(); ++i)
+            EXPECT_EQ(page->Device().GetLightColor(i), kShown) << i;
     }
     // Nor does an index beyond a profile's range (a game's light request)
     // reach an effect sequence, which would turn the preview off.
-    devices::LightState far = page->GetLightState();
+    devices::LightState far = page->Device().GetLightState();
     far.mode = 300;
-    page->SetLightState(far);
+    page->Device().SetLightState(far);
     Pump(50);
-    page->SetLightColor(0, kShown);
+    page->Device().SetLightColor(0, kShown);
     Pump(300);
-    EXPECT_EQ(page->GetLightColor(0), kShown);
+    EXPECT_EQ(page->Device().GetLightColor(0), kShown);
     // A mode with a step changes them again (static: the profile's colour).
     profiles::LightInfo light = page->Profile().GetLightInfo();
     light.selectItem = 3;
     page->Profile().SetLightInfo(light);
     ASSERT_TRUE(page->SaveProfile());
     page->ApplyProfileToPage();
-    for (int i = 0; i < 100 && page->GetLightColor(0) == kShown; ++i)
+    for (int i = 0; i < 100 && page->Device().GetLightColor(0) == kShown; ++i)
         Pump(10);
-    EXPECT_NE(page->GetLightColor(0), kShown);
+    EXPECT_NE(page->Device().GetLightColor(0), kShown);
 }
 
 TEST_F(MousePageTest, KeyAndLightButtonsAndTheLogoShowThePreview) {
-    page->StopLightThread();
+    page->Device().StopLightThread();
     page->SetLightControlStatus(0);  // the host does not control the lights
     auto colour = [](size_t i) {
         return uint32_t(0x10 + i) | uint32_t(0x20 + i) << 8 | uint32_t(0x30 + i) << 16 |
                uint32_t(0x40 + i) << 24;  // red lowest, intensity highest
     };
-    for (size_t i = 0; i < page->LightCount(); ++i)
-        page->SetLightColor(i, colour(i));
+    for (size_t i = 0; i < page->Device().LightCount(); ++i)
+        page->Device().SetLightColor(i, colour(i));
     auto* hidden = page->LightButtons()[2];
     hidden->SetLightPaint(0x000000, 7, true);
     hidden->SetVisible(false);

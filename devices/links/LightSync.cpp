@@ -1,11 +1,11 @@
-#include "devices/events/LightSync.h"
+#include "devices/links/LightSync.h"
 
 #include <algorithm>
 
 #include "platform/Debug.h"
 #include "platform/TickClock.h"
 
-namespace devices::events {
+namespace devices::links {
 
 namespace {
 
@@ -83,9 +83,16 @@ std::optional<uint32_t> StepCommonLight(const CommonLightState& state, SyncCount
     }
 }
 
-CDeviceCore* FirstSynchronisedDevice(const DeviceLists& lists) {
-    for (const auto* list : {&lists.mice, &lists.keyboards, &lists.mousePads, &lists.headsets}) {
-        for (CDeviceCore* d : *list) {
+// The kinds in the order the synchronised effect looks for its source, and
+// the order it paints them in.
+constexpr hid::DeviceKind kSourceOrder[] = {hid::kKindMouse, hid::kKindKeyboard,
+                                            hid::kKindMousePad, hid::kKindHeadset};
+constexpr hid::DeviceKind kPaintOrder[] = {hid::kKindMouse, hid::kKindMousePad,
+                                           hid::kKindHeadset, hid::kKindKeyboard};
+
+CDevice* FirstSynchronisedDevice(const DeviceLists& lists) {
+    for (hid::DeviceKind kind : kSourceOrder) {
+        for (CDevice* d : lists.Of(kind)) {
             if (d->Command().IsOpen() && d->Command().IsPaused()) return d;
         }
     }
@@ -93,8 +100,8 @@ CDeviceCore* FirstSynchronisedDevice(const DeviceLists& lists) {
 }
 
 void ApplySynchronisedColour(const DeviceLists& lists, uint32_t rgba) {
-    for (const auto* list : {&lists.mice, &lists.mousePads, &lists.headsets, &lists.keyboards}) {
-        for (CDeviceCore* d : *list) {
+    for (hid::DeviceKind kind : kPaintOrder) {
+        for (CDevice* d : lists.Of(kind)) {
             if (!d->Command().IsPaused()) continue;
             for (size_t i = 0; i < d->LightCount(); ++i)
                 d->SetLightColor(i, rgba);
@@ -105,10 +112,9 @@ void ApplySynchronisedColour(const DeviceLists& lists, uint32_t rgba) {
 bool UpdateSyncAvailability(CDeviceRegistry& registry, size_t visibleItems) {
     if (visibleItems > 1) return true;
     const DeviceLists lists = registry.Snapshot();
-    for (const auto* list : {&lists.mice, &lists.keyboards, &lists.mousePads, &lists.headsets}) {
-        for (CDeviceCore* d : *list)
+    for (const auto& list : lists.byKind)
+        for (CDevice* d : list)
             d->Command().SetPaused(false);
-    }
     return false;
 }
 
@@ -164,4 +170,4 @@ void CLightSyncThread::ThreadProc(platform::StopEvent& stop) {
     platform::DebugOut("同步灯光线程设定退出");
 }
 
-}  // namespace devices::events
+}  // namespace devices::links

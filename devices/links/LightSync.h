@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "devices/LightPreview.h"
-#include "devices/events/DeviceRegistry.h"
-#include "devices/events/DeviceThread.h"
+#include "devices/links/DeviceRegistry.h"
+#include "devices/DeviceThread.h"
 
-namespace devices::events {
+namespace devices::links {
 
 // The common effect: type 0 breathing, 1 static, 2 blink, 3 spectrum, 4 off.
 struct CommonLightState {
@@ -49,7 +49,7 @@ std::optional<uint32_t> StepCommonLight(const CommonLightState& state, SyncCount
 
 // The first device whose command channel is open and paused (mice, then
 // keyboards, mouse pads, headsets); nullptr when none takes part.
-CDeviceCore* FirstSynchronisedDevice(const DeviceLists& lists);
+CDevice* FirstSynchronisedDevice(const DeviceLists& lists);
 // Sets every light below its count on every paused device (mice, mouse
 // pads, headsets, keyboards) to `rgba`.
 void ApplySynchronisedColour(const DeviceLists& lists, uint32_t rgba);
@@ -86,4 +86,4 @@ class CLightSyncThread {
     CDeviceThread thread_;
 };
 
-}  // namespace devices::events
+}  // namespace devices::links

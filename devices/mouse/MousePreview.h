@@ -11,7 +11,7 @@
 
 #include "devices/LightPreview.h"
 
-namespace app::pages {
+namespace devices::mouse {
 
 // Light button indices of the seven groups, from the front of the mouse.
 inline constexpr size_t kMouseLightGroups = 7;
@@ -57,4 +57,4 @@ class CMousePreview {
     std::array<uint8_t, kMouseLightGroups> flow_{};
 };
 
-}  // namespace app::pages
+}  // namespace devices::mouse

@@ -13,7 +13,7 @@
 #include "hid/Catalog.h"
 #include "profiles/ProfileRecords.h"
 
-namespace devices::events {
+namespace devices {
 
 class CEffectSequence {
   public:
@@ -44,4 +44,4 @@ LightState StepLightState(const profiles::LightEffectStep& step);
 void StoreSharedSequenceState(hid::DeviceKind kind, const LightState& state);
 LightState SharedSequenceState(hid::DeviceKind kind);
 
-}  // namespace devices::events
+}  // namespace devices

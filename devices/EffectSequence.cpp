@@ -1,9 +1,9 @@
-#include "devices/events/EffectSequence.h"
+#include "devices/EffectSequence.h"
 
 #include <algorithm>
 #include <array>
 
-namespace devices::events {
+namespace devices {
 
 void CEffectSequence::SetSteps(std::vector<profiles::LightEffectStep> steps) {
     std::lock_guard lock(mutex_);
@@ -79,4 +79,4 @@ LightState SharedSequenceState(hid::DeviceKind kind) {
     return Shared().states[KindSlot(kind)];
 }
 
-}  // namespace devices::events
+}  // namespace devices

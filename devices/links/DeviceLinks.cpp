@@ -1,42 +1,15 @@
-#include "devices/events/DeviceLinks.h"
+#include "devices/links/DeviceLinks.h"
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "devices/DeviceKinds.h"
 #include "platform/Debug.h"
 
-namespace devices::events {
-
-// How a device kind connects: its cable and receiver type codes (0: none)
-// and its trace lines.
-struct CDeviceLinks::LinkKind {
-    hid::DeviceKind kind;
-    hid::DeviceTypeCode cable;
-    hid::DeviceTypeCode receiver;
-    const char* addTrace;
-    const char* removeTrace;
-    const char* lostTrace;
-};
+namespace devices::links {
 
 namespace {
-
-using LinkKind = CDeviceLinks::LinkKind;
-
-constexpr LinkKind kMouseLink{hid::kKindMouse,    hid::kTypeMouse,    hid::kTypeMouseReceiver,
-                              "添加一个鼠标设备", "删除一个鼠标设备", "鼠标设备丢失"};
-constexpr LinkKind kKeyboardLink{hid::kKindKeyboard, hid::kTypeKeyboard, hid::kTypeKeyboardReceiver,
-                                 "添加一个键盘设备", "删除一个键盘设备", "键盘设备丢失"};
-constexpr LinkKind kPadLink{hid::kKindMousePad,   hid::kTypeMousePad,   0,
-                            "添加一个鼠标垫设备", "删除一个鼠标垫设备", nullptr};
-constexpr LinkKind kHeadsetLink{hid::kKindHeadset, hid::kTypeHeadset, 0, nullptr, nullptr, nullptr};
-
-const LinkKind* LinkKindOfType(hid::DeviceTypeCode t) {
-    for (const LinkKind* k : {&kKeyboardLink, &kMouseLink, &kPadLink, &kHeadsetLink}) {
-        if (t == k->cable || (k->receiver != 0 && t == k->receiver)) return k;
-    }
-    return nullptr;
-}
 
 void Trace(const char* line) {
     if (line) platform::DebugOut(line);
@@ -57,7 +30,7 @@ CDeviceLinks::CDeviceLinks(hid::scan::CInterfaceSlots& slots, CDeviceRegistry& r
 void CDeviceLinks::OnInterfaceArrived(size_t slot) {
     if (!slots_.IsValid(slot)) return;
     const hid::InterfaceSlot s = slots_.Slot(slot);
-    const LinkKind* kind = LinkKindOfType(s.typeCode);
+    const KindTraits* kind = KindOfTypeCode(s.typeCode);
     if (!kind) return;
     const int commandRow =
         hid::FindInterfaceRow(s.typeCode, hid::kChannelCommand, s.vendorId, s.productId);
@@ -68,7 +41,7 @@ void CDeviceLinks::OnInterfaceArrived(size_t slot) {
 
 void CDeviceLinks::OnInterfaceRemoved(size_t slot) {
     if (!slots_.IsValid(slot)) return;
-    const LinkKind* kind = LinkKindOfType(slots_.Slot(slot).typeCode);
+    const KindTraits* kind = KindOfTypeCode(slots_.Slot(slot).typeCode);
     if (!kind) return;
     Trace(kind->removeTrace);
     Disconnect(slot, *kind);
@@ -79,49 +52,35 @@ bool CDeviceLinks::DeviceExists(size_t slot) const {
     return registry_.FindByRow(TableRow(hid::ResolvePrimaryRow(slot))) != nullptr;
 }
 
-void CDeviceLinks::ConnectMouse(size_t slot) {
-    Connect(slot, kMouseLink);
-}
-void CDeviceLinks::ConnectKeyboard(size_t slot) {
-    Connect(slot, kKeyboardLink);
-}
-void CDeviceLinks::ConnectMousePad(size_t slot) {
-    Connect(slot, kPadLink);
-}
-void CDeviceLinks::ConnectHeadset(size_t slot) {
-    Connect(slot, kHeadsetLink);
-}
-void CDeviceLinks::DisconnectMouse(size_t slot) {
-    Disconnect(slot, kMouseLink);
-}
-void CDeviceLinks::DisconnectKeyboard(size_t slot) {
-    Disconnect(slot, kKeyboardLink);
-}
-void CDeviceLinks::DisconnectMousePad(size_t slot) {
-    Disconnect(slot, kPadLink);
-}
-void CDeviceLinks::DisconnectHeadset(size_t slot) {
-    Disconnect(slot, kHeadsetLink);
+void CDeviceLinks::Connect(size_t slot) {
+    if (!slots_.IsValid(slot)) return;
+    if (const KindTraits* kind = KindOfTypeCode(slots_.Slot(slot).typeCode)) Connect(slot, *kind);
 }
 
-hid::HidInterfaceEntry CDeviceLinks::IdentifyingRow(size_t slot, const LinkKind& kind) const {
+void CDeviceLinks::Disconnect(size_t slot) {
+    if (!slots_.IsValid(slot)) return;
+    if (const KindTraits* kind = KindOfTypeCode(slots_.Slot(slot).typeCode))
+        Disconnect(slot, *kind);
+}
+
+hid::HidInterfaceEntry CDeviceLinks::IdentifyingRow(size_t slot, const KindTraits& kind) const {
     const hid::HidInterfaceEntry row = TableRow(slot);
-    if (kind.receiver != 0 && row.typeCode == kind.receiver && row.hasPartner != 0) {
+    if (kind.HasReceiver() && row.typeCode == kind.receiverType && row.hasPartner != 0) {
         return TableRow(row.partnerIndex);
     }
     return row;
 }
 
-CDeviceCore* CDeviceLinks::FindDevice(hid::DeviceKind kind,
+CDevice* CDeviceLinks::FindDevice(hid::DeviceKind kind,
                                       const hid::HidInterfaceEntry& row) const {
     const DeviceLists lists = registry_.Snapshot();
-    for (CDeviceCore* d : lists.Of(kind)) {
+    for (CDevice* d : lists.Of(kind)) {
         if (hid::SameInterface(d->InterfaceRow(), row)) return d;
     }
     return nullptr;
 }
 
-bool CDeviceLinks::OpenCommand(CDeviceCore& device, const std::string& path, bool receiver,
+bool CDeviceLinks::OpenCommand(CDevice& device, const std::string& path, bool receiver,
                                bool setLink, const hid::HidInterfaceEntry& row) {
     DeviceChannel& channel = device.Command();
     std::lock_guard lock(channel.IoLock());
@@ -133,30 +92,30 @@ bool CDeviceLinks::OpenCommand(CDeviceCore& device, const std::string& path, boo
     return true;
 }
 
-void CDeviceLinks::Connect(size_t slot, const LinkKind& kind) {
+void CDeviceLinks::Connect(size_t slot, const KindTraits& kind) {
     if (!slots_.IsValid(slot)) return;
     const hid::InterfaceSlot s = slots_.Slot(slot);
     if (s.channel == hid::kChannelEvent) {
         ConnectEventChannel(slot, s.typeCode);
         return;
     }
-    if (kind.receiver != 0 && slots_.PartnerActive(slot)) {
+    if (kind.HasReceiver() && slots_.PartnerActive(slot)) {
         // Already connected through its other path; a new cable takes over.
-        if (s.typeCode == kind.cable) SwitchLink(slot);
+        if (s.typeCode == kind.cableType) SwitchLink(slot);
         return;
     }
     const hid::HidInterfaceEntry row = IdentifyingRow(slot, kind);
-    CDeviceCore* device = FindDevice(kind.kind, row);
+    CDevice* device = FindDevice(kind.kind, row);
     if (!device) return;
-    const bool receiver = kind.receiver != 0 && s.typeCode == kind.receiver;
+    const bool receiver = kind.HasReceiver() && s.typeCode == kind.receiverType;
     // A failed open leaves the device disconnected; its slot stays claimed.
     if (!device->Command().IsOpen())
-        OpenCommand(*device, s.path, receiver, kind.receiver != 0, row);
+        OpenCommand(*device, s.path, receiver, kind.HasReceiver(), row);
     ui_.OnConnected(*device, receiver ? LinkType::Receiver : LinkType::Cable,
                     device->Command().IsOpen());
 }
 
-void CDeviceLinks::Disconnect(size_t slot, const LinkKind& kind) {
+void CDeviceLinks::Disconnect(size_t slot, const KindTraits& kind) {
     if (!slots_.IsValid(slot)) return;
     const hid::InterfaceSlot s = slots_.Slot(slot);
     if (s.channel == hid::kChannelEvent) {
@@ -164,12 +123,12 @@ void CDeviceLinks::Disconnect(size_t slot, const LinkKind& kind) {
         return;
     }
     Trace(kind.lostTrace);
-    if (kind.receiver != 0 && slots_.PartnerActive(slot)) {
+    if (kind.HasReceiver() && slots_.PartnerActive(slot)) {
         // The device goes on through its receiver.
-        if (s.typeCode == kind.cable) SwitchLink(slot);
+        if (s.typeCode == kind.cableType) SwitchLink(slot);
         return;
     }
-    CDeviceCore* device = FindDevice(kind.kind, IdentifyingRow(slot, kind));
+    CDevice* device = FindDevice(kind.kind, IdentifyingRow(slot, kind));
     if (!device) return;
     {
         DeviceChannel& channel = device->Command();
@@ -186,7 +145,7 @@ void CDeviceLinks::SwitchLink(size_t slot) {
     const hid::InterfaceSlot s = slots_.Slot(slot);
     const hid::InterfaceSlot partner = slots_.Slot(s.partnerIndex);
     const hid::DeviceKind kind = hid::KindOfRow(slot);
-    CDeviceCore* device = FindDevice(kind, TableRow(slot));
+    CDevice* device = FindDevice(kind, TableRow(slot));
     if (!device && s.hasPartner != 0) device = FindDevice(kind, TableRow(s.partnerIndex));
     if (!device) return;
     DeviceChannel& channel = device->Command();
@@ -212,7 +171,7 @@ void CDeviceLinks::SwitchLink(size_t slot) {
     }
 }
 
-void CDeviceLinks::PollReceiverLink(CDeviceCore& device) {
+void CDeviceLinks::PollReceiverLink(CDevice& device) {
     for (int query = 1; query <= kLinkPolls; ++query) {
         if (device.Command().IsLinkUp()) return;
         if (query == kLinkPolls) return;
@@ -221,37 +180,37 @@ void CDeviceLinks::PollReceiverLink(CDeviceCore& device) {
     }
 }
 
-void CDeviceLinks::SwitchedToReceiver(CDeviceCore& device) {
+void CDeviceLinks::SwitchedToReceiver(CDevice& device) {
     if (device.ShowsPower()) {
         PollReceiverLink(device);
         platform::DebugOut("获取2");
-        device.RefreshPowerStatus();
+        ui_.RefreshPowerStatus(device);
     }
     if (!ui_.HasSelectorItem(device)) return;
-    device.Command().BeginWrite();
+    if (!device.Command().BeginWrite().Ok()) platform::DebugOut("receiver: no write group opened");
     ui_.OnSwitchedToReceiver(device);
-    device.ReadDevice();
+    ui_.ReadDevice(device);
     ui_.CloseSettingsWindow();
 }
 
-void CDeviceLinks::SwitchedToCable(CDeviceCore& device) {
+void CDeviceLinks::SwitchedToCable(CDevice& device) {
     if (ui_.HasSelectorItem(device)) {
         ui_.OnSwitchedToCable(device);
         ui_.CloseSettingsWindow();
     }
-    if (device.ShowsPower()) device.RefreshPowerStatus();
+    if (device.ShowsPower()) ui_.RefreshPowerStatus(device);
 }
 
 void CDeviceLinks::ConnectEventChannel(size_t slot, hid::DeviceTypeCode typeCode) {
     if (!slots_.IsValid(slot)) return;
-    CDeviceCore* device = FindDevice(hid::KindOfRow(slot), TableRow(hid::ResolvePrimaryRow(slot)));
+    CDevice* device = FindDevice(hid::KindOfRow(slot), TableRow(hid::ResolvePrimaryRow(slot)));
     if (device) device->Events().OpenEventInterface(slots_.Slot(slot).path, typeCode);
 }
 
 void CDeviceLinks::DisconnectEventChannel(size_t slot, hid::DeviceTypeCode typeCode) {
     if (!slots_.IsValid(slot)) return;
-    CDeviceCore* device = FindDevice(hid::KindOfRow(slot), TableRow(hid::ResolvePrimaryRow(slot)));
+    CDevice* device = FindDevice(hid::KindOfRow(slot), TableRow(hid::ResolvePrimaryRow(slot)));
     if (device) device->Events().CloseEventInterface(typeCode);
 }
 
-}  // namespace devices::events
+}  // namespace devices::links

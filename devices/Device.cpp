@@ -1,11 +1,11 @@
-#include "devices/events/DeviceCore.h"
+#include "devices/Device.h"
 
 #include <algorithm>
 
 #include "platform/Debug.h"
 #include "platform/TickClock.h"
 
-namespace devices::events {
+namespace devices {
 
 namespace {
 
@@ -30,12 +30,6 @@ enum SequenceMode {
     kSeqBlink = 4
 };
 
-const LightModeRow* FindRow(std::span<const LightModeRow> rows, int mode) {
-    for (const auto& row : rows) {
-        if (row.mode == mode) return &row;
-    }
-    return nullptr;
-}
 
 uint32_t Pack(const Rgba& c) {
     return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
@@ -49,112 +43,136 @@ bool NextPass(platform::StopEvent& stop) {
     return platform::TickClock::WaitForTickChange(platform::TickClock::TickIndex(), stop);
 }
 
-const char* LightStopTrace(hid::DeviceKind kind) {
-    return kind == hid::kKindKeyboard ? "KB灯光线程设定退出" : "MS灯光线程设定退出";
-}
-
 }  // namespace
 
 std::span<const LightModeRow> BasePreviewModes() {
     return kBaseModes;
 }
 
-hid::DeviceTypeCode CableTypeOfKind(hid::DeviceKind kind) {
-    switch (kind) {
-        case hid::kKindMouse:
-            return hid::kTypeMouse;
-        case hid::kKindKeyboard:
-            return hid::kTypeKeyboard;
-        case hid::kKindMousePad:
-            return hid::kTypeMousePad;
-        case hid::kKindHeadset:
-            return hid::kTypeHeadset;
-        default:
-            return 0;
+const LightModeRow* FindLightMode(std::span<const LightModeRow> rows, int mode) {
+    for (const auto& row : rows) {
+        if (row.mode == mode) return &row;
     }
+    return nullptr;
 }
 
-CDeviceCore::CDeviceCore(hid::DeviceKind kind, size_t lightCount, bool showPower)
-    : kind_(kind),
-      lightCount_(lightCount),
-      showPower_(showPower),
-      events_(kind, *this),
-      preview_(lightCount) {
-    row_.typeCode = CableTypeOfKind(kind);
+CDevice::CDevice(const KindTraits& traits)
+    : traits_(traits),
+      lightCount_(size_t(std::max(traits.Catalog().lightZoneCount, 0))),
+      events_(traits, *this),
+      preview_(lightCount_) {
+    row_.typeCode = traits.cableType;
 }
 
-CDeviceCore::~CDeviceCore() {
+CDevice::~CDevice() {
     StopThreads();
     command_.SetOpen(false);
 }
 
-void CDeviceCore::StopThreads() {
+void CDevice::StopThreads() {
     StopLightThread();
-    events_.CloseEventInterface(hid::kTypeMouse);
-    events_.CloseEventInterface(hid::kTypeMouseReceiver);
+    events_.CloseEventInterface(traits_.cableType);
+    if (traits_.HasReceiver()) events_.CloseEventInterface(traits_.receiverType);
 }
 
-hid::HidInterfaceEntry CDeviceCore::InterfaceRow() const {
+void CDevice::Setup(const DeviceSetup& setup) {
+    setup_ = setup;
+    SetInterfaceRow(setup.row);
+}
+
+std::optional<StatusBlock> CDevice::ReadPowerStatus() {
+    if (!IsOpen()) return std::nullopt;
+    if (PowerStatusNeedsLink() && !command_.IsLinkUp()) return std::nullopt;
+    StatusBlock status;
+    if (!command_.ReadStatus(status).Ok()) return std::nullopt;
+    status.SetLink(OnReceiver());
+    return status;
+}
+
+void CDevice::BeginGameLight(int mode) {
+    command_.SetPaused(false);
+    if (!inGameLight_) gameSaved_ = GetLightState();
+    inGameLight_ = true;
+    LightState state = gameSaved_;
+    state.mode = mode;
+    SetLightState(state);
+}
+
+void CDevice::EndGameLight() {
+    if (!inGameLight_) return;
+    inGameLight_ = false;
+    SetLightState(gameSaved_);
+}
+
+void CDevice::StartReloadTimer(int delayMs) {
+    if (IDeviceListener* l = Listener()) l->OnReloadRequested(delayMs);
+}
+
+void CDevice::OnProfileSwitch(const events::ProfileSwitch& change) {
+    if (IDeviceListener* l = Listener()) l->OnProfileSwitched(change);
+}
+
+hid::HidInterfaceEntry CDevice::InterfaceRow() const {
     std::lock_guard lock(rowMutex_);
     return row_;
 }
 
-void CDeviceCore::SetInterfaceRow(const hid::HidInterfaceEntry& row) {
+void CDevice::SetInterfaceRow(const hid::HidInterfaceEntry& row) {
     std::lock_guard lock(rowMutex_);
     row_ = row;
 }
 
-hid::DeviceTypeCode CDeviceCore::TypeCode() const {
+hid::DeviceTypeCode CDevice::TypeCode() const {
     std::lock_guard lock(rowMutex_);
     return row_.typeCode;
 }
 
-void CDeviceCore::SetLightColor(size_t index, uint32_t rgba) {
+void CDevice::SetLightColor(size_t index, uint32_t rgba) {
     std::lock_guard lock(lightMutex_);
     preview_.SetColour(index, Unpack(rgba));
 }
 
-uint32_t CDeviceCore::GetLightColor(size_t index) const {
+uint32_t CDevice::GetLightColor(size_t index) const {
     std::lock_guard lock(lightMutex_);
     return Pack(preview_.Colour(index));
 }
 
-std::vector<Rgba> CDeviceCore::LightColours() const {
+std::vector<Rgba> CDevice::LightColours() const {
     std::lock_guard lock(lightMutex_);
     return preview_.Colours();
 }
 
-void CDeviceCore::SetLightState(const LightState& state) {
+void CDevice::SetLightState(const LightState& state) {
     std::lock_guard lock(lightMutex_);
     lightState_ = state;
 }
 
-LightState CDeviceCore::GetLightState() const {
+LightState CDevice::GetLightState() const {
     std::lock_guard lock(lightMutex_);
     return lightState_;
 }
 
-void CDeviceCore::WithPreview(const std::function<void(LightPreview&)>& fn) {
+void CDevice::WithPreview(const std::function<void(LightPreview&)>& fn) {
     std::lock_guard lock(lightMutex_);
     fn(preview_);
 }
 
-bool CDeviceCore::StartLightThread() {
+bool CDevice::StartLightThread() {
     return lightThread_.Start("lighting",
                               [this](platform::StopEvent& stop) { LightThreadProc(stop); });
 }
 
-void CDeviceCore::StopLightThread() {
+void CDevice::StopLightThread() {
     lightThread_.Stop(1000);
 }
 
-int CDeviceCore::CurrentThreshold(const LightState& state) const {
+int CDevice::CurrentThreshold(const LightState& state) const {
     const LightState s = state.Clamped();
-    const LightModeRow* row = FindRow(LightModes(), s.mode);
+    const LightModeRow* row = FindLightMode(LightModes(), s.mode);
     return row ? row->thresholds[size_t(s.speed)] : 0;
 }
 
-void CDeviceCore::LightThreadProc(platform::StopEvent& stop) {
+void CDevice::LightThreadProc(platform::StopEvent& stop) {
     int counter = 0;
     while (NextPass(stop)) {
         if (!command_.IsOpen() || (!previewsSeen_.load() && !StreamsLights())) {
@@ -165,7 +183,7 @@ void CDeviceCore::LightThreadProc(platform::StopEvent& stop) {
         // One counted tick change per pass: the step rate follows the speed.
         ++counter;
         const LightState state = GetLightState();
-        if (FindRow(LightModes(), state.mode) == nullptr) {
+        if (FindLightMode(LightModes(), state.mode) == nullptr) {
             if (RunsEffectSequence()) RunSequenceStep();
         } else if (counter >= CurrentThreshold(state)) {
             counter = 0;
@@ -173,11 +191,11 @@ void CDeviceCore::LightThreadProc(platform::StopEvent& stop) {
         }
         AfterLightPass();
     }
-    platform::DebugOut(LightStopTrace(kind_));
+    platform::DebugOut(traits_.lightStopTrace);
 }
 
-void CDeviceCore::RunLightStep(const LightState& state) {
-    const LightModeRow* row = FindRow(LightModes(), state.mode);
+void CDevice::RunLightStep(const LightState& state) {
+    const LightModeRow* row = FindLightMode(LightModes(), state.mode);
     if (!row) return;
     WithPreview([&](LightPreview& p) {
         p.SetLightState(state);
@@ -186,7 +204,7 @@ void CDeviceCore::RunLightStep(const LightState& state) {
     lightSteps_.fetch_add(1);
 }
 
-void CDeviceCore::RunSequenceStep() {
+void CDevice::RunSequenceStep() {
     const auto step = sequence_.Current(platform::TickClock::TickCount());
     if (!step) {
         WithPreview([](LightPreview& p) { p.PreviewOff(); });
@@ -194,10 +212,10 @@ void CDeviceCore::RunSequenceStep() {
         return;
     }
     const LightState state = StepLightState(*step);
-    StoreSharedSequenceState(kind_, state);
+    StoreSharedSequenceState(traits_.kind, state);
     if (++sequenceCounter_ < kSequenceThresholds[size_t(state.speed)]) return;
     sequenceCounter_ = 0;
-    const LightState shared = SharedSequenceState(kind_);
+    const LightState shared = SharedSequenceState(traits_.kind);
     WithPreview([&](LightPreview& p) {
         p.SetLightState(shared);
         switch (shared.mode) {
@@ -227,7 +245,7 @@ void CDeviceCore::RunSequenceStep() {
 // A wave over the light buttons: neighbouring lights seven wheel entries
 // apart, or with one colour a brightness wave along the breathing curve.
 // Called with the light lock held.
-void CDeviceCore::SequenceWave(const LightState& state) {
+void CDevice::SequenceWave(const LightState& state) {
     const int cycle = int(light::kWheelCycle);
     wavePosition_ =
         state.direction != 0 ? (wavePosition_ + 1) % cycle : (wavePosition_ + cycle - 1) % cycle;
@@ -245,4 +263,4 @@ void CDeviceCore::SequenceWave(const LightState& state) {
     }
 }
 
-}  // namespace devices::events
+}  // namespace devices

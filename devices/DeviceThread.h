@@ -8,7 +8,7 @@
 #include "platform/StopEvent.h"
 #include "platform/WorkerThread.h"
 
-namespace devices::events {
+namespace devices {
 
 // Trace lines written when a stopped thread ended in time or not.
 inline constexpr const char* kThreadEndedTrace = "线程退出：：对象处于激发状态\n";
@@ -34,4 +34,4 @@ class CDeviceThread {
     platform::StopEvent done_;
 };
 
-}  // namespace devices::events
+}  // namespace devices

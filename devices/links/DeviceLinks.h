@@ -11,11 +11,13 @@
 // worker thread; the event channel takes its own locks.
 #include <cstddef>
 
-#include "devices/events/DeviceRegistry.h"
+#include "devices/Device.h"
+#include "devices/KindTraits.h"
+#include "devices/links/DeviceRegistry.h"
 #include "hid/Catalog.h"
 #include "hid/scan/InterfaceSlots.h"
 
-namespace devices::events {
+namespace devices::links {
 
 class ILinkUi {
   public:
@@ -28,23 +30,27 @@ class ILinkUi {
     // other item is visible) and start its connection timer; on the
     // receiver only start the timer, which shows the item once the device
     // answers. `channelOpen` is false when the open failed.
-    virtual void OnConnected(CDeviceCore& device, LinkType link, bool channelOpen) = 0;
+    virtual void OnConnected(CDevice& device, LinkType link, bool channelOpen) = 0;
     // The device left: hide its item (HideLostDevice).
-    virtual void OnLost(CDeviceCore& device) = 0;
+    virtual void OnLost(CDevice& device) = 0;
     // After a switch to the receiver, before the device reads itself: set
     // the item's receiver check timer to 2000 ms.
-    virtual void OnSwitchedToReceiver(CDeviceCore& device) = 0;
+    virtual void OnSwitchedToReceiver(CDevice& device) = 0;
     // After a switch to the cable: start the connection timer and show the
     // item if hidden (message 0x0D03 with the kind and 1).
-    virtual void OnSwitchedToCable(CDeviceCore& device) = 0;
+    virtual void OnSwitchedToCable(CDevice& device) = 0;
     // Closes the settings window if it is open; a switch does this once the
     // item's steps (and, to the receiver, the device's read) are done.
     virtual void CloseSettingsWindow() = 0;
     // Whether the device has a selector item (every registered one has).
-    virtual bool HasSelectorItem(const CDeviceCore& device) const {
+    virtual bool HasSelectorItem(const CDevice& device) const {
         (void)device;
         return true;
     }
+    // The device reads itself (start-up read) and its page shows it.
+    virtual void ReadDevice(CDevice& device) { device.ReadDevice(); }
+    // The device's power status is read and shown.
+    virtual void RefreshPowerStatus(CDevice& device) { (void)device.ReadPowerStatus(); }
 };
 
 class CDeviceLinks {
@@ -62,14 +68,9 @@ class CDeviceLinks {
     // A device object already serves the device behind the slot.
     bool DeviceExists(size_t slot) const;
 
-    void ConnectMouse(size_t slot);
-    void ConnectKeyboard(size_t slot);
-    void ConnectMousePad(size_t slot);
-    void ConnectHeadset(size_t slot);
-    void DisconnectMouse(size_t slot);
-    void DisconnectKeyboard(size_t slot);
-    void DisconnectMousePad(size_t slot);
-    void DisconnectHeadset(size_t slot);
+    // Connect or disconnect the device behind a slot, by its kind.
+    void Connect(size_t slot);
+    void Disconnect(size_t slot);
     // The device is present on both paths and the cable path (slot) changed:
     // move the command channel to the other path. The interface it leaves is
     // closed; the channel stays closed when the other one does not open.
@@ -80,20 +81,18 @@ class CDeviceLinks {
     // Pause between failed link queries after a switch to the receiver.
     void SetLinkPollPauseMs(int ms) { linkPollPauseMs_ = ms < 0 ? 0 : ms; }
 
-    struct LinkKind;
-
   private:
-    void Connect(size_t slot, const LinkKind& kind);
-    void Disconnect(size_t slot, const LinkKind& kind);
+    void Connect(size_t slot, const KindTraits& kind);
+    void Disconnect(size_t slot, const KindTraits& kind);
     // The row a device of this kind stores for the slot (the cable row for
     // a receiver slot with a partner).
-    hid::HidInterfaceEntry IdentifyingRow(size_t slot, const LinkKind& kind) const;
-    CDeviceCore* FindDevice(hid::DeviceKind kind, const hid::HidInterfaceEntry& row) const;
-    bool OpenCommand(CDeviceCore& device, const std::string& path, bool receiver, bool setLink,
+    hid::HidInterfaceEntry IdentifyingRow(size_t slot, const KindTraits& kind) const;
+    CDevice* FindDevice(hid::DeviceKind kind, const hid::HidInterfaceEntry& row) const;
+    bool OpenCommand(CDevice& device, const std::string& path, bool receiver, bool setLink,
                      const hid::HidInterfaceEntry& row);
-    void SwitchedToReceiver(CDeviceCore& device);
-    void SwitchedToCable(CDeviceCore& device);
-    void PollReceiverLink(CDeviceCore& device);
+    void SwitchedToReceiver(CDevice& device);
+    void SwitchedToCable(CDevice& device);
+    void PollReceiverLink(CDevice& device);
 
     hid::scan::CInterfaceSlots& slots_;
     CDeviceRegistry& registry_;
@@ -101,4 +100,4 @@ class CDeviceLinks {
     int linkPollPauseMs_ = kLinkPollPauseMs;
 };
 
-}  // namespace devices::events
+}  // namespace devices::links

@@ -1,8 +1,8 @@
-#include "devices/events/DeviceThread.h"
+#include "devices/DeviceThread.h"
 
 #include "platform/Debug.h"
 
-namespace devices::events {
+namespace devices {
 
 bool CDeviceThread::Start(std::string name, platform::WorkerThread::Body body) {
     if (worker_.IsRunning()) return false;
@@ -22,4 +22,4 @@ void CDeviceThread::Stop(int graceMs) {
     worker_.Stop(graceMs);
 }
 
-}  // namespace devices::events
+}  // namespace devices

@@ -1,9 +1,9 @@
-#include "app/pages/MousePreview.h"
+#include "devices/mouse/MousePreview.h"
 
 #include <algorithm>
 #include <random>
 
-namespace app::pages {
+namespace devices::mouse {
 
 namespace {
 
@@ -114,4 +114,4 @@ void CMousePreview::Arm(uint32_t seed) {
     }
 }
 
-}  // namespace app::pages
+}  // namespace devices::mouse
