@@ -83,7 +83,7 @@ Result CKeyEngine::ReadInfoStep() {
 }
 
 bool CKeyEngine::EnsureDeviceInfo() {
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     return EnsureDeviceInfo(step);
 }
 
@@ -93,7 +93,7 @@ bool CKeyEngine::EnsureDeviceInfo(LinkSteps& step) {
 }
 
 Result CKeyEngine::ReadStartup() {
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     return ReadStartup(step);
 }
 
@@ -104,6 +104,7 @@ Result CKeyEngine::ReadStartup(LinkSteps& step) {
               channel_.SetConfigLength(static_cast<uint16_t>(info_.KeyTableLength())).Ok();
     std::vector<uint8_t> table(info_.KeyTableLength());
     ok = ok && step([&] { return channel_.ReadKeyTable(table); }) == kResultOk;
+    ok = ok && ReadStartupExtra(step);
     // The group is closed after a failed read too: the device is not left
     // waiting (unless the link is gone).
     step([&] { return channel_.EndWrite(); });
@@ -112,6 +113,7 @@ Result CKeyEngine::ReadStartup(LinkSteps& step) {
     keyTable_ = std::move(table);
     keyTableValid_ = true;
     keyMap_ = BuildKeyMap(keyTable_, kind_.positionDefaults, kind_.noDeviceKey);
+    OnKeyTableRead();
     return kResultOk;
 }
 
@@ -125,12 +127,13 @@ int CKeyEngine::MacroCount() const {
 }
 
 std::vector<int> CKeyEngine::CollectUsedMacros(const std::vector<profiles::KeyRecord>& keys) {
-    return RenumberMacros(keys, keyMap_, kind_.positionDefaults, MacroCount(), kind_.noDeviceKey)
+    return RenumberMacros(keys, AssignableMap(), kind_.positionDefaults, MacroCount(),
+                          kind_.noDeviceKey)
         .uploadList;
 }
 
 MacroUploadResult CKeyEngine::UploadMacros(const std::vector<int>& macroNumbers) {
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     // The capacity is read before every upload; through the receiver a device
     // that is not reachable ends the upload here, with nothing to report.
     if (channel_.IsOpen() && !step([&] { return ReadInfoStep(); }))
@@ -166,17 +169,22 @@ MacroUploadResult CKeyEngine::UploadMacros(const std::vector<int>& macroNumbers)
 
 Result CKeyEngine::WriteKeyAssignments(int bank, const std::vector<profiles::KeyRecord>& keys) {
     if (!channel_.IsOpen()) return kResultNoAnswer;
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     if (step([&] { return ReadInfoStep(); }) != kResultOk) return kResultNoAnswer;
     if (!EnsureKeyTable(step)) return kResultNoAnswer;
 
     std::vector<uint8_t> table = keyTable_;
-    const MacroRenumbering plan =
-        RenumberMacros(keys, keyMap_, kind_.positionDefaults, MacroCount(), kind_.noDeviceKey);
+    const MacroRenumbering plan = RenumberMacros(keys, AssignableMap(), kind_.positionDefaults,
+                                                 MacroCount(), kind_.noDeviceKey);
     for (size_t pos = 0; pos < plan.assignments.size(); ++pos)
         if (plan.assignments[pos]) plan.assignments[pos]->StoreInto(table, keyMap_[pos]);
 
     return ResultOf(step.Group([&] { return channel_.WriteKeyTable(table, bank); }));
+}
+
+std::span<const uint8_t> CKeyEngine::AssignableMap() const {
+    return std::span<const uint8_t>(keyMap_).first(
+        std::min(keyMap_.size(), kind_.assignablePositions));
 }
 
 bool CKeyEngine::ProfileIsOwnKind() const {

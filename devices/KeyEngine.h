@@ -44,6 +44,10 @@ struct KeyEngineKind {
     std::span<const KeyAssignmentBytes> positionDefaults;
     // Key map entry of a position the device has no key for.
     uint8_t noDeviceKey;
+    // Positions 0..n-1 carry assignments (the others only lights).
+    size_t assignablePositions;
+    // Whether every step through the receiver is preceded by a link check.
+    bool linkChecks;
 };
 
 // The renumbering shared by CollectUsedMacros and WriteKeyAssignments.
@@ -54,6 +58,7 @@ struct MacroRenumbering {
     std::vector<std::optional<KeyAssignmentBytes>> assignments;
     std::vector<int> uploadList;  // macro numbers in upload order
 };
+// Over the positions of keyMap (the assignable ones).
 MacroRenumbering RenumberMacros(const std::vector<profiles::KeyRecord>& keys,
                                 std::span<const uint8_t> keyMap,
                                 std::span<const KeyAssignmentBytes> defaults, int macroCount,
@@ -125,6 +130,8 @@ class CKeyEngine {
     Result ReadInfoStep();
     // The steps below are parts of a larger operation, which passes its link
     // steps along.
+    // A new operation's steps, with the kind's link checks.
+    LinkSteps Steps() { return LinkSteps(channel_, kind_.linkChecks); }
     Result ReadStartup(LinkSteps& step);
     bool EnsureDeviceInfo(LinkSteps& step);
     bool EnsureKeyTable(LinkSteps& step);
@@ -132,6 +139,17 @@ class CKeyEngine {
     std::string MacroListPath() const { return folders_.deviceFolder + kind_.macroListFile; }
     const KeyEngineFolders& Folders() const { return folders_; }
     void SaveProfile();
+    // The start-up read's further steps inside its write group, after the key
+    // table (the keyboard reads its key light map); false abandons the read.
+    virtual bool ReadStartupExtra(LinkSteps& step) {
+        (void)step;
+        return true;
+    }
+    // A key table was read and its key map built.
+    virtual void OnKeyTableRead() {}
+    // The key map over the assignable positions only.
+    std::span<const uint8_t> AssignableMap() const;
+    const KeyEngineKind& Kind() const { return kind_; }
 
     DeviceChannel& channel_;
     profiles::CBasicProfiledata& profile_;

@@ -2,7 +2,9 @@
 // The steps of one operation on a device, including the reads it makes on
 // the way. Through the receiver every step is preceded by a link check, and
 // the first check that fails abandons the operation: neither that step nor
-// any later one is sent. On the cable the check sends nothing and passes.
+// any later one is sent. On the cable the check sends nothing and passes. A
+// kind that makes no link checks of its own (the keyboard) runs its steps
+// unchecked.
 #include <optional>
 #include <utility>
 
@@ -12,13 +14,14 @@ namespace devices {
 
 class LinkSteps {
   public:
-    explicit LinkSteps(DeviceChannel& channel) : channel_(channel) {}
+    explicit LinkSteps(DeviceChannel& channel, bool checks = true)
+        : channel_(channel), checks_(checks) {}
 
     // The step's result; nullopt when the link is down (now or at an earlier
     // step of the operation) and nothing was sent.
     template <class Step>
     std::optional<int> operator()(Step&& step) {
-        if (abandoned_ || !channel_.IsLinkUp()) {
+        if (abandoned_ || (checks_ && !channel_.IsLinkUp())) {
             abandoned_ = true;
             return std::nullopt;
         }
@@ -39,6 +42,7 @@ class LinkSteps {
 
   private:
     DeviceChannel& channel_;
+    bool checks_;
     bool abandoned_ = false;
 };
 

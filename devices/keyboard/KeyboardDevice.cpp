@@ -1,14 +1,45 @@
 #include "devices/keyboard/KeyboardDevice.h"
 
-#include "devices/SmallKinds.h"
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "platform/Debug.h"
+#include "platform/Process.h"
+#include "profiles/JsonAccess.h"
+#include "profiles/JsonFile.h"
 
 namespace devices::keyboard {
 
 namespace {
+
 std::unique_ptr<CDevice> MakeKeyboard() {
     return std::make_unique<CKeyboardDevice>();
 }
+
+// The selected entry of the device folder's profile list; empty when none.
+std::string SelectedProfileName(const std::string& folder) {
+    namespace json = profiles::json;
+    const Json::Value list = profiles::CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
+    const Json::Value& entries = json::Member(list, "profilelist");
+    const std::int64_t selected = json::IntMember(list, "profileselect");
+    if (selected < 0 || selected >= std::int64_t(json::Size(entries))) return {};
+    return json::String(json::Member(entries[Json::ArrayIndex(selected)], "profileUUID"));
+}
+
+LightState LightStateOf(const profiles::LightInfo& info) {
+    LightState s;
+    s.mode = info.selectItem;
+    s.brightness = info.light;
+    s.speed = info.speed;
+    s.direction = info.fx;
+    s.multiColour = info.multiColor != 0;
+    s.red = info.red;
+    s.green = info.green;
+    s.blue = info.blue;
+    return s;
+}
+
 }  // namespace
 
 const KindTraits kKeyboardTraits{
@@ -30,14 +61,108 @@ const KindTraits kKeyboardTraits{
     .make = &MakeKeyboard,
 };
 
+CKeyboardDevice::CKeyboardDevice() : CDevice(kKeyboardTraits) {}
+
 CKeyboardDevice::~CKeyboardDevice() {
     StopThreads();
 }
 
+void CKeyboardDevice::Setup(const DeviceSetup& setup) {
+    CDevice::Setup(setup);
+    std::error_code ec;
+    std::filesystem::create_directories(DeviceFolder(), ec);
+    profile_.SetDefaultProfilePath(setup.defaultDataFolder + Traits().defaultProfileFile);
+    if (!setup.lightConfigName.empty())
+        profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName + ".config");
+    if (profileName_.empty()) {
+        profileName_ = SelectedProfileName(DeviceFolder());
+        if (profileName_.empty()) profileName_ = kDefaultProfileName;
+    }
+    if (updateTool_.empty()) updateTool_ = setup.defaultDataFolder + kUpdateToolName;
+    engine_ = std::make_unique<CKeyboardEngine>(
+        Command(), profile_, KeyEngineFolders{DeviceFolder(), setup.defaultDataFolder});
+    engine_->LoadConfigLists();
+}
+
+void CKeyboardDevice::SetProfileName(const std::string& name) {
+    if (!name.empty()) profileName_ = name;
+}
+
+std::string CKeyboardDevice::ProfilePath() const {
+    return DeviceFolder() + profileName_ + ".Json";
+}
+
+void CKeyboardDevice::LoadProfile() {
+    profile_.SetProfilePath(ProfilePath());
+    profile_.LoadProfile(ProfilePath());
+    if (!profile_.GetLightConfigPath().empty())
+        profile_.LoadLightConfig(profile_.GetLightConfigPath());
+}
+
+bool CKeyboardDevice::SaveProfile() {
+    return profile_.Save();
+}
+
+void CKeyboardDevice::LoadLightState() {
+    SetLightState(LightStateOf(profile_.GetLightInfo()));
+}
+
+// --- start-up read --------------------------------------------------------------
+
+FirmwareCheck CKeyboardDevice::CheckFirmware() {
+    const uint16_t version = Command().CableInterface().Attributes().versionNumber;
+    // Through the receiver the keyboard's own version is not known here.
+    if (OnReceiver() || version == 0 || version >= kOldestCurrentFirmware)
+        return FirmwareCheck::Current;
+    platform::DebugOutF("keyboard firmware %04x: starting %s", version, updateTool_.c_str());
+    const platform::ProcessResult run = platform::RunAndWait(updateTool_, {});
+    if (!run.started) return FirmwareCheck::ToolFailed;
+    return FirmwareCheck::ToolRan;
+}
+
+FirmwareCheck CKeyboardDevice::TakeFirmwareCheck() {
+    const FirmwareCheck check = lastCheck_.value_or(FirmwareCheck::Current);
+    lastCheck_.reset();
+    return check;
+}
+
 void CKeyboardDevice::ReadDevice() {
-    if (!IsOpen()) return;
-    if (!ReadInfoBlock(Command())) platform::DebugOut("keyboard: no device information");
+    if (!engine_) return;
+    if (IsOpen()) lastCheck_ = CheckFirmware();
+    // A keyboard that does not answer keeps what it had: the reads leave
+    // their valid flags unset, and the writes read again.
+    if (IsOpen()) (void)engine_->ReadStartup();
+    LoadProfile();
+    LoadLightState();
+    if (IsOpen()) (void)ReloadSettings();
     StartLightThread();
+}
+
+Result CKeyboardDevice::ReloadSettings() {
+    if (!engine_) return kResultNoAnswer;
+    if (events::TakeReapplyMark()) {
+        LoadProfile();
+        LoadLightState();
+    }
+    KeyboardSettingsRead read;
+    const Result r = engine_->ReloadSettings(&read);
+    if (!r.Ok()) return r;
+    LoadLightState();
+    if (read.light.selectItem == kModeCustomColours) PrepareCustomColours();
+    return r;
+}
+
+void CKeyboardDevice::PrepareCustomColours() {
+    const int bank = profile_.GetLightInfo().customGroup;
+    std::array<Rgb, kPositions> colours{};
+    if (!engine_->ReadCustomColours(bank, colours).Ok()) return;
+    customColours_ = colours;
+    std::vector<profiles::CustomLightColor> stored(kPositions);
+    for (size_t pos = 0; pos < kPositions; ++pos)
+        stored[pos] = {colours[pos].r, colours[pos].g, colours[pos].b, 255};
+    profile_.SetCustomLightColors(stored, bank);
+    SaveProfile();
+    if (!WriteCustomColours().Ok()) platform::DebugOut("keyboard: custom colours not written");
 }
 
 bool CKeyboardDevice::IsReceiverLinkUp() {
@@ -45,8 +170,51 @@ bool CKeyboardDevice::IsReceiverLinkUp() {
 }
 
 void CKeyboardDevice::OnLightControlStatus(int status) {
-    if (status && TypeCode() == hid::kTypeKeyboard && !Command().HostLightControl().Ok())
-        platform::DebugOut("host light control not taken");
+    hostControl_.store(status);
+    if (status && IsOpen() && !Command().HostLightControl().Ok())
+        platform::DebugOut("keyboard: host light control not taken");
+}
+
+SwitchFollowUp CKeyboardDevice::ApplyProfileSwitch(const events::ProfileSwitch& change) {
+    if (!engine_) return SwitchFollowUp::None;
+    engine_->OnProfileSwitch(change);
+    return SwitchFollowUp::Refresh;
+}
+
+Result CKeyboardDevice::SendSettings() {
+    return engine_ ? engine_->WriteSettings() : Result(kResultNoAnswer);
+}
+
+// --- custom colours -------------------------------------------------------------
+
+Result CKeyboardDevice::WriteCustomColours() {
+    if (!engine_ || GetLightState().mode != kModeCustomColours) return kResultNoAnswer;
+    const Result r =
+        engine_->WriteCustomColours(customColours_, profile_.GetLightInfo().customGroup);
+    // A failed write is not retried; the next one comes after a pause.
+    if (!r.Ok()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return r;
+}
+
+Result CKeyboardDevice::WriteProfileCustomColours() {
+    if (!engine_) return kResultNoAnswer;
+    return engine_->WriteProfileCustomColours(profile_.GetLightInfo().customGroup);
+}
+
+Result CKeyboardDevice::SetCustomKeyColor(int position) {
+    const LightState state = GetLightState();
+    if (state.mode != kModeCustomColours || position < 0 || size_t(position) >= kPositions)
+        return kResultNoAnswer;
+    customColours_[size_t(position)] = {state.red, state.green, state.blue};
+    const int bank = profile_.GetLightInfo().customGroup;
+    std::vector<profiles::CustomLightColor> stored =
+        profile_.GetCustomLightColors(bank, int(kPositions));
+    if (size_t(position) < stored.size()) {
+        stored[size_t(position)] = {state.red, state.green, state.blue, 255};
+        profile_.SetCustomLightColors(stored, bank);
+        SaveProfile();
+    }
+    return WriteCustomColours();
 }
 
 }  // namespace devices::keyboard

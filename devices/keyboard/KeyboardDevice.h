@@ -1,26 +1,99 @@
 #pragma once
-// CKeyboardDevice: the keyboard on the wire. So far it reads its DeviceInfo,
-// runs the shared light previews, watches its receiver link and takes the
-// host light control when the program controls the lights.
+// CKeyboardDevice: the keyboard on the wire. It owns the keyboard's profile
+// and engine (the command sequences), checks the firmware's age at every
+// start-up read, keeps the custom colours of mode 17 on the keyboard, and
+// takes the host light control when the program controls the lights.
+//
+// Threads: page work runs on the page's thread; the event readers report
+// key presses and releases (reactive lighting) on theirs.
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "devices/Device.h"
+#include "devices/keyboard/KeyboardEngine.h"
+#include "profiles/KeyboardProfiledata.h"
 
 namespace devices::keyboard {
 
 extern const KindTraits kKeyboardTraits;
 
+// The firmware below which the keyboard's update tool is started.
+inline constexpr uint16_t kOldestCurrentFirmware = 0x0107;
+// The update tool's file name in the default data folder.
+inline constexpr const char* kUpdateToolName = "usb_ota_tool";
+
+enum class FirmwareCheck {
+    Current,     // nothing to do
+    ToolRan,     // the update tool was started and has ended
+    ToolFailed,  // it could not be started ("Update failed!")
+};
+
 class CKeyboardDevice : public CDevice {
   public:
-    CKeyboardDevice() : CDevice(kKeyboardTraits) {}
+    static constexpr const char* kDefaultProfileName = "Profile1";
+
+    CKeyboardDevice();
     ~CKeyboardDevice() override;
 
+    void Setup(const DeviceSetup& setup) override;
+    // The update tool started for an old firmware: the default data folder's
+    // "usb_ota_tool", unless a command was configured.
+    void SetUpdateTool(const std::string& program) { updateTool_ = program; }
+    const std::string& UpdateTool() const { return updateTool_; }
+
+    // nullptr before Setup.
+    CKeyboardEngine* Engine() { return engine_.get(); }
+    profiles::CKeyboardProfiledata& Profile() { return profile_; }
+
+    // --- profile ------------------------------------------------------------
+    void SetProfileName(const std::string& name);
+    const std::string& ProfileName() const { return profileName_; }
+    std::string ProfilePath() const;
+    void LoadProfile();
+    bool SaveProfile();
+    // "LightInfo" of the profile into the light state.
+    void LoadLightState();
+
+    // --- operations -----------------------------------------------------------
+    // Firmware check, start-up read (key table, key light map, LED map), the
+    // profile, the settings page, the light state, the lighting thread.
     void ReadDevice() override;
-    // Only a keyboard that is open and reached through its receiver can have
-    // its radio link down; on the cable or closed there is no receiver link.
+    // The result of the last start-up read's firmware check (then cleared).
+    FirmwareCheck TakeFirmwareCheck();
+    // After the program-wide 0x402 mark the profile is taken again first
+    // (and the mark cleared); then the settings page is read.
+    Result ReloadSettings() override;
     bool IsReceiverLinkUp() override;
     void OnLightControlStatus(int status) override;
+    SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
+    Result SendSettings();
+    // The custom colours of the page's positions to the keyboard (mode 17
+    // only), or the profile's; the result of the write, 0 when not sent.
+    Result WriteCustomColours();
+    Result WriteProfileCustomColours();
+    // Position's colour becomes the light state's colour (mode 17 only) and
+    // the colours are written.
+    Result SetCustomKeyColor(int position);
+    int HostLightControl() const { return hostControl_.load(); }
 
   protected:
     bool PowerStatusNeedsLink() const override { return true; }
+
+  private:
+    FirmwareCheck CheckFirmware();
+    // Mode 17 reads the bank into the profile and writes it back.
+    void PrepareCustomColours();
+
+    profiles::CKeyboardProfiledata profile_;
+    std::unique_ptr<CKeyboardEngine> engine_;
+    std::string profileName_;
+    std::string updateTool_;
+    std::optional<FirmwareCheck> lastCheck_;
+    std::atomic<int> hostControl_{1};
+    std::array<Rgb, kPositions> customColours_{};
 };
 
 }  // namespace devices::keyboard

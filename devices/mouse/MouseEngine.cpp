@@ -32,7 +32,9 @@ const KeyEngineKind& MouseEngineKind() {
                                     "korva_light.config",
                                     kLightTableMouse,
                                     PositionDefaults(),
-                                    kNoDeviceKey};
+                                    kNoDeviceKey,
+                                    kKeyPositions,
+                                    true};
     return kind;
 }
 
@@ -85,7 +87,7 @@ void CMouseEngine::StoreMirror(const MouseSettingsPage& page, int profile) {
 }
 
 Result CMouseEngine::ReadMirror() {
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     return ReadMirror(step);
 }
 
@@ -99,7 +101,7 @@ Result CMouseEngine::ReadMirror(LinkSteps& step) {
 
 Result CMouseEngine::ReloadSettings() {
     channel_.SetPaused(false);
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     uint8_t p = 0;
     MouseSettingsPage page;
     if (ReadPage(step, p, page) != kResultOk) return 0;
@@ -156,7 +158,7 @@ Result CMouseEngine::WriteSettings(int profileNumber, uint8_t byte0, uint8_t byt
     // A mouse that did not answer its start-up read is asked again, so that
     // its DPI rules are known from the first settings it takes.
     if (!channel_.IsOpen()) return kResultNoAnswer;
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     if (!EnsureDeviceInfo(step) || !EnsureMirror(step)) return kResultNoAnswer;
     const int r = WritePage(step, profileNumber, page);
     if (r == kResultOk) StoreMirror(page, profileNumber);
@@ -169,7 +171,7 @@ Result CMouseEngine::WriteSettings() {
 
 Result CMouseEngine::WriteMirrorPage(const MouseSettingsPage& page) {
     if (!channel_.IsOpen()) return kResultNoAnswer;
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     if (!EnsureMirror(step)) return kResultNoAnswer;
     const int p = CurrentProfile();
     MouseSettingsPage out = page;
@@ -188,7 +190,7 @@ Result CMouseEngine::WritePage(LinkSteps& step, int profileNumber, const MouseSe
 
 Result CMouseEngine::UploadShootData() {
     constexpr int kRefused = -1;
-    LinkSteps step(channel_);
+    LinkSteps step = Steps();
     if (channel_.IsOpen() && !step([&] { return ReadInfoStep(); })) return kResultNoAnswer;
     MacroImage image;
     for (int g = 0; g < kShootGuns; ++g)

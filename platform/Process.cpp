@@ -1,0 +1,68 @@
+#include "platform/Process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// How often the wait looks at the stop event.
+constexpr int kPollMs = 50;
+
+ProcessResult Finished(int status) {
+    ProcessResult r{true, true, -1};
+    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.exitCode = 128 + WTERMSIG(status);
+    return r;
+}
+
+}  // namespace
+
+ProcessResult RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                         StopEvent* stop) {
+    if (program.empty() || access(program.c_str(), X_OK) != 0) return {};
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // The child tells through a close-on-exec pipe whether exec failed.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(report[0]);
+        close(report[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(report[0]);
+        execv(program.c_str(), argv.data());
+        const int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    int error = 0;
+    const ssize_t n = read(report[0], &error, sizeof error);
+    close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {};
+    }
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return Finished(status);
+        if (done < 0 && errno != EINTR) return {true, false, -1};
+        if (stop ? stop->Wait(kPollMs) : (usleep(kPollMs * 1000), false)) return {true, false, -1};
+    }
+}
+
+}  // namespace platform
