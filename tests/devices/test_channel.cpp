@@ -308,7 +308,8 @@ TEST(DeviceChannel, KeyEventsDecodeToTheirValueOnTheEventCollection) {
         for (const auto& p : paths)
             if (p.find("&col03") != std::string::npos) eventPath = p;
         hid::CHidDevice events;
-        ASSERT_TRUE(events.Open(eventPath, true, true, true, false)) << eventPath;
+        ASSERT_TRUE(events.Open(eventPath, {.read = true, .write = true, .overlapped = true}))
+            << eventPath;
         rig.model->RaiseProfileSwitch(3);
         rig.model->RaiseKeyPress(0x21);
         for (uint32_t expected : {0x1003u, 0x521u}) {

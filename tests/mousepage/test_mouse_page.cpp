@@ -129,7 +129,7 @@ class MousePageTest : public ::testing::Test {
         devices::DeviceChannel& channel = page->Command();
         const bool receiver = model->IsReceiver();
         hid::CHidDevice& iface = receiver ? channel.ReceiverInterface() : channel.CableInterface();
-        ASSERT_TRUE(iface.Open(path, true, true, true, false));
+        ASSERT_TRUE(iface.Open(path, {.read = true, .write = true, .overlapped = true}));
         channel.SetLinkType(receiver ? 2 : 1);
         channel.SetOpen(true);
         if (how.fault) model->SetFault(*how.fault);

@@ -131,7 +131,7 @@ class Session {
         }
         hid::CHidDevice& device =
             found->receiver ? channel_.ReceiverInterface() : channel_.CableInterface();
-        if (!device.Open(found->path, true, true, true, false)) {
+        if (!device.Open(found->path, {.read = true, .write = true, .overlapped = true})) {
             const int e = device.LastOpenError();
             *ctx.err << "brommelivantos-ctl: cannot open " << found->path << ": "
                      << (e ? std::strerror(e) : "not a usable HID interface") << "\n";

@@ -73,7 +73,7 @@ class MouseSession {
         }
         hid::CHidDevice& dev =
             found->receiver ? channel_.ReceiverInterface() : channel_.CableInterface();
-        if (!dev.Open(found->path, true, true, true, false)) {
+        if (!dev.Open(found->path, {.read = true, .write = true, .overlapped = true})) {
             const int e = dev.LastOpenError();
             *ctx.err << "brommelivantos-ctl: cannot open " << found->path << ": "
                      << (e ? std::strerror(e) : "not a usable HID interface") << "\n";
