@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/models/Descriptors.h"
+#include "sim/Descriptors.h"
 
 namespace sim::models {
 namespace {
@@ -95,7 +95,7 @@ std::vector<SimCollection> FirmwareModel::Collections() const {
 
 std::vector<uint8_t> FirmwareModel::ReportDescriptor(uint16_t interfaceNumber) const {
     if (facts_.kind == ModelKind::Headset)
-        return interfaceNumber == 3 ? HeadsetCommandDescriptor() : std::vector<uint8_t>{};
+        return interfaceNumber == 3 ? sim::HeadsetDescriptor() : std::vector<uint8_t>{};
     if (interfaceNumber == 1) return sim::CommandInterfaceDescriptor();
     if (interfaceNumber == 0 && facts_.kind == ModelKind::Mouse) return sim::BootMouseDescriptor();
     if (interfaceNumber == 0 && facts_.kind == ModelKind::Keyboard)

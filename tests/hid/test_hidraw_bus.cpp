@@ -106,7 +106,7 @@ TEST_F(HidrawBusTest, WritesGoOutAsGivenAndOutputReportsToo) {
     auto node = bus.Open(Paths().at(0), true, true, nullptr);
     ASSERT_NE(node, nullptr);
     Bytes leds(17, 0x11);
-    leds[0] = sim::kHeadsetOutputReportId;
+    leds[0] = sim::kLedReportId;
     EXPECT_TRUE(node->SetOutputReport(leds.data(), leds.size()));
     EXPECT_EQ(fx.Receive("hidraw0", 17), leds);
     // After Abort every transfer fails at once until ClearAbort.

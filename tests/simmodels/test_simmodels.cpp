@@ -3,9 +3,12 @@
 // code): a test writes a report and takes the answer the model queued.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "hid/ReportDescriptor.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
 
@@ -311,6 +314,40 @@ TEST(FirmwareModel, HeadsetLedRegisters) {
     Rig rig("headset");
     EXPECT_EQ(rig.model->CommandCollectionNumber(), 0);
     EXPECT_EQ(rig.Ask(Command(0x05, 3, 0))[9], 2);  // lighting page byte 1
+}
+
+// The host writes the LED report its descriptor declares (the 17-byte
+// output report: the ID byte and 16 register bytes); the firmware must take
+// exactly that report ID, 0xFF.
+TEST(FirmwareModel, HeadsetLedReportIdAgreesBetweenDescriptorAndFirmware) {
+    auto headset = std::dynamic_pointer_cast<HeadsetModel>(MakeFirmwareModel("headset"));
+    ASSERT_TRUE(headset);
+    const Bytes d = headset->ReportDescriptor(3);
+    hid::ParsedDescriptor parsed;
+    ASSERT_TRUE(hid::ParseReportDescriptor(d.data(), d.size(), parsed));
+    ASSERT_EQ(parsed.collections.size(), 1u);
+    std::map<uint8_t, uint32_t> outputBits;  // per report ID, the ID byte included
+    for (const hid::HidCapability& cap : parsed.collections[0].caps)
+        if (cap.type == hid::ReportType::Output)
+            outputBits[cap.reportId] = std::max<uint32_t>(
+                outputBits[cap.reportId], cap.bitOffset + uint32_t(cap.bitSize) * cap.reportCount);
+    std::vector<uint8_t> seventeenBytes;
+    for (const auto& [id, bits] : outputBits)
+        if (bits == 17 * 8) seventeenBytes.push_back(id);
+    ASSERT_EQ(seventeenBytes, (std::vector<uint8_t>{0xFF}));
+
+    const sim::SimCollection col{3, 0, 0x0C, 0x01};
+    Bytes led(17, 0);
+    led[0] = seventeenBytes[0], led[1] = 0x22, led[2] = 0xAC, led[4] = 99;
+    EXPECT_TRUE(headset->OnSetOutputReport(col, led.data(), led.size()));
+    EXPECT_EQ(headset->LedRegister(0x22, 0xAC)[0], 99);
+    for (const auto& [id, bits] : outputBits) {
+        if (id == seventeenBytes[0]) continue;
+        led[0] = id, led[4] = 1;
+        EXPECT_FALSE(headset->OnSetOutputReport(col, led.data(), led.size())) << int(id);
+    }
+    EXPECT_EQ(headset->LedRegister(0x22, 0xAC)[0], 99);
+    EXPECT_EQ(headset->LedReportCount(), 1u);
 }
 
 TEST(FirmwareModel, EveryProductOfTheCatalogueHasAModel) {
