@@ -23,8 +23,10 @@ void TakeCoverage(LightLayer& layer, const QImage& whiteTinted) {
     layer.levels.clear();
     for (int i = 0; i < 256; ++i)
         if (seen[i]) layer.levels.push_back(uint8_t(i));
-    // Tables made from the old coverage no longer hold.
+    // What was made from the old coverage no longer holds.
     layer.tables = CLightTables::kNone;
+    layer.seenUnder.clear();
+    layer.overBelow.clear();
 }
 
 void BlendTint(QImage& picture, const QPoint& origin, const LightLayer& layer, const QRect& area,

@@ -205,9 +205,9 @@ TEST(PanelCompositor, ALightWithoutCoverageWritesNothing) {
 }
 
 // A transparent panel's light: the panel's picture, then the tint, over the
-// parent's pixels in the target. Its kept rows must follow the parent and
-// the strength.
-TEST(PanelCompositor, LightOverATransparentPanelFollowsParentAndStrength) {
+// parent's pixels in the target. Its kept rows must follow the parent, the
+// strength and a new light picture.
+TEST(PanelCompositor, LightOverATransparentPanelFollowsParentStrengthAndPicture) {
     const QImage panel = Picture(QImage::Format_ARGB32_Premultiplied);
     const std::vector<uint8_t> disc = SoftDisc(10), small = SoftDisc(5);
     LightLayer layer = Layer(disc);
@@ -232,6 +232,11 @@ TEST(PanelCompositor, LightOverATransparentPanelFollowsParentAndStrength) {
          },
          200, &disc},
         {"another strength", [](QImage&, LightLayer&, const std::vector<uint8_t>&) {}, 90, &disc},
+        {"a new light picture",
+         [](QImage&, LightLayer& l, const std::vector<uint8_t>& s) {
+             TakeCoverage(l, WhiteTinted(s));
+         },
+         90, &small},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
