@@ -127,7 +127,8 @@ void FirmwareModel::OnHostWrite(const SimCollection& to, const uint8_t* data, si
 void FirmwareModel::HandleCommand(const uint8_t* report) {
     hostReports_.emplace_back(report, report + kFrame);
     const uint8_t code = report[3];
-    // What this command follows; whatever it is, the next one follows it.
+    // Whether this command comes right after a link check or continues the
+    // write of the command before; either holds for one command only.
     const bool linked =
         afterLinkCheck_ || (writeInProgress_.code != 0 && writeInProgress_.code == code &&
                             writeInProgress_.nextOffset == Offset(report));

@@ -24,7 +24,9 @@
 //         BeginWrite/EndWrite group, and through the mouse's receiver such a
 //         write whose first chunk does not directly follow a link check (the
 //         mouse checks its link before each step; later chunks of the same
-//         write follow their chunk before).
+//         write follow their chunk before). BeginWrite, EndWrite and reads
+//         need no check of their own: the program sends a BeginWrite after
+//         a switch to the receiver with a status read between.
 #include <array>
 #include <cstdint>
 #include <map>
