@@ -26,7 +26,7 @@ struct Rig {
         for (const auto& p : paths) {
             if (p.find("&col04") == std::string::npos) continue;
             auto& dev = receiver ? channel.ReceiverInterface() : channel.CableInterface();
-            ok = dev.Open(p, true, true, true, false);
+            ok = dev.Open(p, {.read = true, .write = true, .overlapped = true});
         }
         channel.SetLinkType(receiver ? 2 : 1);
         channel.SetOpen(ok);

@@ -57,7 +57,7 @@ struct ApplyRig {
             if (p.find("&col04") != std::string::npos) {
                 auto& dev =
                     model->IsReceiver() ? channel.ReceiverInterface() : channel.CableInterface();
-                ok = dev.Open(p, true, true, true, false);
+                ok = dev.Open(p, {.read = true, .write = true, .overlapped = true});
             }
         channel.SetLinkType(model->IsReceiver() ? 2 : 1);
         channel.SetOpen(ok);

@@ -1,14 +1,12 @@
 #include "editors/CustomControls.h"
 
 #include <QCursor>
-#include <QPaintEngine>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <span>
 #include <typeinfo>
 
-#include "editors/PixelMath.h"
 #include "platform/Debug.h"
 #include "ui/Attr.h"
 #include "ui/Builder.h"
@@ -288,13 +286,13 @@ std::vector<bool> CSelectPanelUI::PlanOverlays(bool opaque) {
         o.item = c;
         o.key = light ? key : nullptr;
         o.rect = r;
-        o.clip = r.intersected(rect_).intersected(Inner());
+        o.light.clip = r.intersected(rect_).intersected(Inner());
         auto same = std::find_if(old.begin(), old.end(), [&](const Overlay& p) {
-            return p.item == c && p.rect == r && p.clip == o.clip;
+            return p.item == c && p.rect == r && p.light.clip == o.light.clip;
         });
         if (same != old.end()) {
-            o.cover = std::move(same->cover);
-            o.levels = std::move(same->levels);
+            o.light.cover = std::move(same->light.cover);
+            o.light.levels = std::move(same->light.levels);
             o.coverVersion = same->coverVersion;
             o.coverDpi = same->coverDpi;
         }
@@ -482,10 +480,14 @@ void CSelectPanelUI::ComposeOverlay(size_t k, std::unique_ptr<QPainter>& painter
 // Draws one overlay into the composed picture, within `area`.
 void CSelectPanelUI::DrawOverlay(Overlay& o, const QRect& area,
                                  std::unique_ptr<QPainter>& painter) {
-    const QRect clip = o.clip.intersected(area);
+    const QRect clip = o.light.clip.intersected(area);
     if (clip.isEmpty() || !o.painted.visible) return;
     if (o.lightOnly) {
-        if (o.painted.on) BlendLight(o, clip);
+        if (o.painted.on) {
+            Cover(o);
+            compose::BlendTint(frame_, rect_.topLeft(), o.light, clip, o.painted.color,
+                               o.painted.alpha);
+        }
         return;
     }
     if (!painter) {
@@ -499,71 +501,31 @@ void CSelectPanelUI::DrawOverlay(Overlay& o, const QRect& area,
 // The light picture's coverage over the clip, taken from the picture tinted
 // white at full strength (whose alpha is the coverage).
 const std::vector<uint8_t>& CSelectPanelUI::Cover(Overlay& o) {
-    const size_t w = size_t(o.clip.width()), h = size_t(o.clip.height());
-    if (o.coverDpi == baseKey_.dpi && o.coverVersion == o.painted.image && o.cover.size() == w * h)
-        return o.cover;
+    const QRect& clip = o.light.clip;
+    const size_t w = size_t(clip.width()), h = size_t(clip.height());
+    if (o.coverDpi == baseKey_.dpi && o.coverVersion == o.painted.image &&
+        o.light.cover.size() == w * h)
+        return o.light.cover;
     // Prepared tables were made from the old coverage.
-    if (o.tables != CLightTables::kNone) DropTables();
-    QImage img(o.clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (o.light.tables != CLightTables::kNone) DropTables();
+    QImage img(clip.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
-        p.translate(-o.clip.topLeft());
+        p.translate(-clip.topLeft());
         ui::ImageTint white{0xFFFFFF, 255, true};
         o.key->DrawImage(p, o.key->GetLightImage(), o.rect, &white);
     }
-    o.cover.resize(w * h);
-    bool seen[256] = {};
-    for (size_t y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(int(y)));
-        for (size_t x = 0; x < w; ++x) {
-            uint8_t c = uint8_t(qAlpha(line[x]));
-            o.cover[y * w + x] = c;
-            seen[c] = true;
-        }
-    }
-    o.levels.clear();
-    for (int i = 0; i < 256; ++i)
-        if (seen[i]) o.levels.push_back(uint8_t(i));
+    compose::TakeCoverage(o.light, img);
     o.coverVersion = o.painted.image;
     o.coverDpi = baseKey_.dpi;
-    return o.cover;
-}
-
-// The tint blended into the opaque picture over what is already there.
-void CSelectPanelUI::BlendLight(Overlay& o, const QRect& area) {
-    const std::vector<uint8_t>& cover = Cover(o);
-    if (cover.empty()) return;
-    const pixel::TintTable table(o.levels, o.painted.color,
-                                 std::min<uint32_t>(o.painted.alpha, 255));
-    const QPoint org = rect_.topLeft();
-    const int w = o.clip.width(), n = area.width();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uint8_t* c = cover.data() + size_t(y - o.clip.top()) * size_t(w) +
-                           size_t(area.left() - o.clip.left());
-        QRgb* d = reinterpret_cast<QRgb*>(frame_.scanLine(y - org.y())) + (area.left() - org.x());
-        for (int x = 0; x < n; ++x)
-            d[x] = (table.tint[c[x]] + pixel::Mul(d[x], table.inverse[c[x]])) | 0xFF000000u;
-    }
-}
-
-// The prepared pixels of a lone light, made from its coverage and the
-// panel's picture below it. False when it has none to write.
-bool CSelectPanelUI::EnsureTables(Overlay& o) {
-    const std::vector<uint8_t>& cover = Cover(o);
-    if (cover.empty()) return false;
-    if (o.tables != CLightTables::kNone) return true;
-    const QPoint at = o.clip.topLeft() - rect_.topLeft();
-    const auto* below = reinterpret_cast<const uint32_t*>(base_.constScanLine(at.y())) + at.x();
-    o.tables = tables_.Add(cover.data(), below, size_t(base_.bytesPerLine()) / 4, o.clip.width(),
-                           o.clip.height());
-    return o.tables != CLightTables::kNone;
+    return o.light.cover;
 }
 
 void CSelectPanelUI::DropTables() {
     tables_.Clear();
     for (Overlay& o : overlays_)
-        o.tables = CLightTables::kNone;
+        o.light.tables = CLightTables::kNone;
 }
 
 // Writes the part `part` (panel coordinates, within the clip) of a lone
@@ -572,109 +534,23 @@ void CSelectPanelUI::DropTables() {
 // composed picture then holds what is there).
 bool CSelectPanelUI::WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at,
                                const QRect& part) {
-    if (!EnsureTables(o)) return false;
-    tables_.Write(o.tables, o.painted.color, o.painted.alpha,
-                  bits + at.y() * stride + qsizetype(at.x()) * 4, stride,
-                  part.left() - o.clip.left(), part.top() - o.clip.top(), part.width(),
-                  part.height());
-    return true;
+    Cover(o);
+    return compose::WriteLayer(tables_, o.light, base_, rect_.topLeft(), o.painted.color,
+                               o.painted.alpha, bits, stride, at, part);
 }
 
-// A lone light on a transparent panel: the cached picture below it, then
-// its tint, blended over the target's pixels (the parent's painting) with
-// the arithmetic of painting both. The parent rarely changes, so the part
-// below the tint is kept per row with the parent pixels it was made from.
-void CSelectPanelUI::BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at) {
-    const std::vector<uint8_t>& cover = Cover(o);
-    if (cover.empty()) return;
-    const uint32_t strength = std::min<uint32_t>(o.painted.alpha, 255);
-    const pixel::TintTable table(o.levels, o.painted.color, strength);
-    const QPoint org = rect_.topLeft();
-    const int w = o.clip.width(), h = o.clip.height();
-    const size_t n = size_t(w) * size_t(h), rowBytes = size_t(w) * sizeof(QRgb);
-    const bool fresh = o.overStrength != strength || o.seenUnder.size() != n;
-    if (fresh) {
-        o.seenUnder.resize(n);
-        o.overBelow.resize(n);
-        o.overStrength = strength;
-    }
-    for (int y = 0; y < h; ++y) {
-        QRgb* d = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
-        const size_t row = size_t(y) * size_t(w);
-        const uint8_t* c = cover.data() + row;
-        uint32_t* below = o.overBelow.data() + row;
-        if (fresh || std::memcmp(d, o.seenUnder.data() + row, rowBytes) != 0) {
-            std::memcpy(o.seenUnder.data() + row, d, rowBytes);
-            const QRgb* b =
-                reinterpret_cast<const QRgb*>(base_.constScanLine(o.clip.top() + y - org.y())) +
-                (o.clip.left() - org.x());
-            for (int x = 0; x < w; ++x)
-                below[x] =
-                    pixel::Mul4(b[x] + pixel::Mul4(d[x], 255 - qAlpha(b[x])), table.inverse[c[x]]);
-        }
-        for (int x = 0; x < w; ++x)
-            d[x] = table.tint[c[x]] + below[x];
-    }
-}
-
-// Overlays by grid cell, so that a rectangle finds the few it meets. The
-// cells are one array (a frame after an idle pause reads it cold).
 void CSelectPanelUI::IndexOverlays() {
-    gridCols_ = std::max(1, (rect_.width() + kCell - 1) / kCell);
-    gridRows_ = std::max(1, (rect_.height() + kCell - 1) / kCell);
-    const size_t cells = size_t(gridCols_) * size_t(gridRows_);
-    std::vector<uint32_t> count(cells + 1, 0);
+    std::vector<QRect> clips;
+    clips.reserve(overlays_.size());
     for (const Overlay& o : overlays_)
-        ForCellIndex(o.clip, [&](size_t cell) { ++count[cell + 1]; });
-    for (size_t i = 1; i <= cells; ++i)
-        count[i] += count[i - 1];
-    cellStart_ = count;
-    placed_.resize(count[cells]);
-    for (size_t k = 0; k < overlays_.size(); ++k)
-        ForCellIndex(overlays_[k].clip, [&](size_t cell) {
-            placed_[count[cell]++] = {overlays_[k].clip, uint32_t(k)};
-        });
+        clips.push_back(o.light.clip);
+    cells_.Build(rect_, clips);
     seenStamp_.assign(overlays_.size(), 0);
 }
 
-template <class Fn>
-void CSelectPanelUI::ForCellIndex(const QRect& r, Fn&& fn) const {
-    const QRect in = r.intersected(rect_).translated(-rect_.topLeft());
-    if (in.isEmpty()) return;
-    const int c1 = std::min(gridCols_ - 1, in.right() / kCell);
-    const int r1 = std::min(gridRows_ - 1, in.bottom() / kCell);
-    for (int gy = in.top() / kCell; gy <= r1; ++gy)
-        for (int gx = in.left() / kCell; gx <= c1; ++gx)
-            fn(size_t(gy) * size_t(gridCols_) + size_t(gx));
-}
-
-template <class Fn>
-void CSelectPanelUI::ForCells(const QRect& r, Fn&& fn) const {
-    if (cellStart_.size() != size_t(gridCols_) * size_t(gridRows_) + 1) return;
-    ForCellIndex(r, [&](size_t cell) {
-        fn(std::span<const Placed>(placed_.data() + cellStart_[cell],
-                                   placed_.data() + cellStart_[cell + 1]));
-    });
-}
-
-namespace {
-
-// Whether `outer` holds all of `inner` (both valid), without a library call.
-inline bool Holds(const QRect& outer, const QRect& inner) {
-    return inner.left() >= outer.left() && inner.right() <= outer.right() &&
-           inner.top() >= outer.top() && inner.bottom() <= outer.bottom();
-}
-
-}  // namespace
-
 // The lone light whose clip holds all of `r`, or kNone.
 size_t CSelectPanelUI::LoneContaining(const QRect& r) const {
-    size_t found = kNone;
-    ForCells(QRect(r.topLeft(), QSize(1, 1)), [&](std::span<const Placed> cell) {
-        for (const Placed& p : cell)
-            if (Holds(p.clip, r) && lone_[p.k]) found = p.k;
-    });
-    return found;
+    return cells_.Holding(r, [&](size_t k) { return lone_[k] != 0; });
 }
 
 // Brings the composed picture up to date for the lone lights in `r` (their
@@ -682,13 +558,14 @@ size_t CSelectPanelUI::LoneContaining(const QRect& r) const {
 void CSelectPanelUI::FlushFrame(const QRect& r) {
     uchar* bits = frame_.bits();
     ++stamp_;
-    ForCells(r, [&](std::span<const Placed> cell) {
-        for (const Placed& p : cell) {
+    cells_.ForCells(r, [&](std::span<const compose::CCellIndex::Placed> cell) {
+        for (const compose::CCellIndex::Placed& p : cell) {
             const uint32_t k = p.k;
             Overlay& o = overlays_[k];
-            if (seenStamp_[k] == stamp_ || !o.frameStale || !o.clip.intersects(r)) continue;
+            const QRect& clip = o.light.clip;
+            if (seenStamp_[k] == stamp_ || !o.frameStale || !clip.intersects(r)) continue;
             seenStamp_[k] = stamp_;
-            WriteLone(o, bits, frame_.bytesPerLine(), o.clip.topLeft() - rect_.topLeft(), o.clip);
+            WriteLone(o, bits, frame_.bytesPerLine(), clip.topLeft() - rect_.topLeft(), clip);
             o.frameStale = false;
         }
     });
@@ -739,45 +616,6 @@ void CSelectPanelUI::InvalidatePaintedChild(CControlUI* child) {
     RepaintChanged();
 }
 
-namespace {
-
-// The picture a paint lands in, when the painter maps window pixels onto it
-// by a whole-pixel shift and paints plainly (a widget painting into its
-// window's backing store); nullptr otherwise.
-QImage* DirectTarget(QPainter& p, QPoint& offset) {
-    QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_RGB32 &&
-        image->format() != QImage::Format_ARGB32_Premultiplied)
-        return nullptr;
-    const QTransform t = p.deviceTransform();
-    if (image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
-        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) || p.opacity() != 1.0 ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver || p.hasClipping())
-        return nullptr;
-    offset = QPoint(int(t.dx()), int(t.dy()));
-    return image;
-}
-
-}  // namespace
-
-// Copies the composed picture's rows of `r` (window coordinates) into the
-// target the painter draws on, in place: the painter keeps pointing at the
-// same pixels. `r` lies inside the target.
-void CSelectPanelUI::CopyRect(QImage& target, const QPoint& offset, const QRect& r) {
-    uchar* bits = const_cast<uchar*>(target.constBits());
-    const qsizetype stride = target.bytesPerLine();
-    const QRect dst = r.translated(offset);
-    const QRect src = r.translated(-rect_.topLeft());
-    const size_t bytes = size_t(dst.width()) * 4;
-    for (int y = 0; y < dst.height(); ++y)
-        std::memcpy(bits + (dst.top() + y) * stride + dst.left() * 4,
-                    frame_.constScanLine(src.top() + y) + src.left() * 4, bytes);
-}
-
 void CSelectPanelUI::DoPaintRegion(QPainter& p, const QRegion& region) {
     paintRegion_ = &region;
     DoPaint(p, region.boundingRect());
@@ -789,7 +627,7 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
     const QRegion region = paintRegion_ ? *paintRegion_ : QRegion(paint);
     if (region.contains(rect_)) missed_ = false;
     QPoint offset;
-    QImage* target = DirectTarget(p, offset);
+    QImage* target = compose::DirectTarget(p, offset);
     if (!under_.isNull() && !HasUnder()) DropCapture();
     if (CanCapture(target, offset, region)) Capture(*target, offset);
     bool rebuilt = false;
@@ -822,7 +660,7 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
                 continue;
             FlushFrame(r);
             if (inside)
-                CopyRect(*target, offset, r);
+                compose::CopyRect(*target, offset, frame_, org, r);
             else
                 p.drawImage(r, frame_, r.translated(-org));
         }
@@ -832,9 +670,12 @@ void CSelectPanelUI::DoPaint(QPainter& p, const QRect& paint) {
         for (const QRect& r : region.intersected(area)) {
             const bool inside = target && target->rect().contains(r.translated(offset));
             const size_t lone = inside ? LoneContaining(r) : kNone;
-            if (lone != kNone && overlays_[lone].clip == r) {
-                BlendLoneOver(overlays_[lone], const_cast<uchar*>(target->constBits()),
-                              target->bytesPerLine(), r.topLeft() + offset);
+            if (lone != kNone && overlays_[lone].light.clip == r) {
+                Overlay& o = overlays_[lone];
+                Cover(o);
+                compose::BlendLayerOver(o.light, base_, org, o.painted.color, o.painted.alpha,
+                                        const_cast<uchar*>(target->constBits()),
+                                        target->bytesPerLine(), r.topLeft() + offset);
                 continue;
             }
             p.save();

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "editors/LightTables.h"
+#include "editors/PanelCompositor.h"
 #include "ui/Controls.h"
 #include "ui/List.h"
 
@@ -155,20 +155,15 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
         bool lightOnly = false;             // `painted` draws only the tinted light
         bool force = false;                 // repaint even when the look is the same
         std::vector<size_t> meets;          // overlays that meet this one, in order
-        QRect clip;                         // rect within the panel's inner area
-        std::vector<uint8_t> cover;         // light picture coverage over clip
-        std::vector<uint8_t> levels;        // the coverage values that occur
-        uint32_t coverVersion = 0;          // light picture version and DPI `cover` was
-        int coverDpi = 0;                   // made for
-        // A lone light (one that meets no other overlay): its prepared
-        // pixels in tables_, and whether the composed picture lags its look.
-        uint32_t tables = CLightTables::kNone;
+        // Its light picture within the panel's inner area (light.clip: the
+        // rect there) and the light picture version and DPI its coverage was
+        // made for.
+        compose::LightLayer light;
+        uint32_t coverVersion = 0;
+        int coverDpi = 0;
+        // A lone light (one that meets no other overlay): whether the
+        // composed picture lags its look.
         bool frameStale = false;
-        // A lone light on a transparent panel: the parent pixels last seen
-        // below it and, for overStrength, what shows through the tint.
-        std::vector<QRgb> seenUnder;
-        std::vector<uint32_t> overBelow;
-        uint32_t overStrength = 256;
     };
     BaseKey CurrentKey() const;
     bool IsStale() const;
@@ -182,24 +177,16 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     // Redraws the picture of overlay k (opaque panels only).
     void ComposeOverlay(size_t k, std::unique_ptr<QPainter>& painter);
     void DrawOverlay(Overlay& o, const QRect& area, std::unique_ptr<QPainter>& painter);
-    void BlendLight(Overlay& o, const QRect& area);
     bool IsLoneLight(size_t k) const;
     void TakeLook(size_t k, const LightLook& look);
-    bool EnsureTables(Overlay& o);
     void DropTables();
     bool WriteLone(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at, const QRect& part);
-    void BlendLoneOver(Overlay& o, uchar* bits, qsizetype stride, const QPoint& at);
     void FlushFrame(const QRect& r);
-    static constexpr size_t kNone = size_t(-1);
-    static constexpr int kCell = 32;
+    static constexpr size_t kNone = compose::CCellIndex::npos;
     void IndexOverlays();
-    template <class Fn>
-    void ForCellIndex(const QRect& r, Fn&& fn) const;
-    template <class Fn>
-    void ForCells(const QRect& r, Fn&& fn) const;
     size_t LoneContaining(const QRect& r) const;
+    // The light's coverage, made anew when its picture or the DPI changed.
     const std::vector<uint8_t>& Cover(Overlay& o);
-    void CopyRect(QImage& target, const QPoint& offset, const QRect& r);
     // Repaints the overlays whose look changed (the work of an invalidation).
     void RepaintChanged();
     // The panel's own look is opaque (what the toolkit's rule says).
@@ -222,13 +209,7 @@ class CSelectPanelUI : public ui::CVerticalLayoutUI, private ui::ILookWatcher {
     std::vector<Overlay> overlays_;
     std::vector<uint8_t> lone_;  // per overlay: IsLoneLight, kept with the looks
     CLightTables tables_;
-    struct Placed {
-        QRect clip;
-        uint32_t k;
-    };
-    std::vector<Placed> placed_;       // overlays by kCell-sized cell, cell after cell
-    std::vector<uint32_t> cellStart_;  // where each cell's overlays start in placed_
-    int gridCols_ = 1, gridRows_ = 1;
+    compose::CCellIndex cells_;        // the overlays' clips
     std::vector<uint32_t> seenStamp_;  // per overlay, the FlushFrame pass that last saw it
     uint32_t stamp_ = 0;
     const QRegion* paintRegion_ = nullptr;

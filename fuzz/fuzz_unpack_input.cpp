@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char path[64];
     std::snprintf(path, sizeof path, "fuzz#vid_0001&pid_0002&mi_00&col%02x", data[2] % 8);
     hid::CHidDevice dev;
-    if (!dev.Open(path, true, false, true, false)) return 0;
+    if (!dev.Open(path, {.read = true, .overlapped = true})) return 0;
     const uint8_t* report = data + 3 + descriptorLength;
     const size_t reportLength = size - 3 - descriptorLength;
     dev.UnpackInputReport(report, reportLength);

@@ -42,10 +42,6 @@ HidInterfaceEntry HeadsetRow() {
     return e;
 }
 
-bool IsReceiverType(DeviceTypeCode t) {
-    return t == kTypeMouseReceiver || t == kTypeKeyboardReceiver;
-}
-
 bool SameIds(const HidInterfaceEntry& e, const HidPathIds& ids) {
     return e.vendorId == ids.vendorId && e.productId == ids.productId &&
            e.collectionNumber == ids.collectionNumber && e.interfaceNumber == ids.interfaceNumber;
@@ -219,6 +215,10 @@ size_t ResolvePrimaryRow(size_t row) {
         return ResolveCommandRow(static_cast<size_t>(command));
     }
     return row;
+}
+
+bool IsReceiverType(DeviceTypeCode typeCode) {
+    return typeCode == kTypeMouseReceiver || typeCode == kTypeKeyboardReceiver;
 }
 
 DeviceTypeCode KindTypeOf(DeviceTypeCode typeCode) {

@@ -129,6 +129,8 @@ bool SameInterface(const HidInterfaceEntry& a, const HidInterfaceEntry& b);
 // command row. Out-of-range rows are returned unchanged.
 size_t ResolvePrimaryRow(size_t row);
 
+// Whether a type code is a kind reached through its receiver (6, 9).
+bool IsReceiverType(DeviceTypeCode typeCode);
 // Receiver type codes map to the cable kind's code (6 -> 2, 9 -> 1).
 DeviceTypeCode KindTypeOf(DeviceTypeCode typeCode);
 

@@ -70,10 +70,7 @@ struct CHidDevice::Impl {
     std::vector<std::string> pathList;
     size_t pathCursor = 0;
 
-    bool wantRead = false;
-    bool wantWrite = false;
-    bool overlapped = false;
-    bool exclusiveWrite = false;
+    OpenOptions options;
     std::string path;
     int lastOpenError = 0;
 
@@ -188,15 +185,11 @@ size_t CHidDevice::PathCount() const {
     return d_->pathList.size();
 }
 
-bool CHidDevice::Open(const std::string& path, bool wantRead, bool wantWrite, bool overlapped,
-                      bool exclusiveWrite) {
+bool CHidDevice::Open(const std::string& path, const OpenOptions& options) {
     {
         std::unique_lock<std::mutex> lock(d_->mutex);
         d_->CloseLocked(lock);
-        d_->wantRead = wantRead;
-        d_->wantWrite = wantWrite;
-        d_->overlapped = overlapped;
-        d_->exclusiveWrite = exclusiveWrite;
+        d_->options = options;
         d_->path = path;
     }
     return Reopen();
@@ -214,7 +207,7 @@ bool CHidDevice::Reopen() {
     // exclusive-write and overlapped flags need nothing from the bus.
     std::shared_ptr<IHidBus> bus = ActiveBusShared();
     int err = 0;
-    std::unique_ptr<IHidNode> node = bus->Open(d_->path, d_->wantRead, d_->wantWrite, &err);
+    std::unique_ptr<IHidNode> node = bus->Open(d_->path, d_->options.read, d_->options.write, &err);
     if (!node) {
         d_->lastOpenError = err != 0 ? err : ENODEV;
         return false;

@@ -38,6 +38,15 @@ struct HidCaps {
     uint16_t numberFeatureValueCaps = 0;
 };
 
+// How Open opens an interface: its access, whether transfers are overlapped,
+// and whether other openers may only read (exclusiveWrite) or also write.
+struct OpenOptions {
+    bool read = false;
+    bool write = false;
+    bool overlapped = false;
+    bool exclusiveWrite = false;
+};
+
 // One decoded element of a report.
 struct HidDataItem {
     bool isButtonData = false;
@@ -57,7 +66,7 @@ struct HidDataItem {
 };
 
 class CHidDevice {
-public:
+  public:
     CHidDevice();
     ~CHidDevice();
     CHidDevice(const CHidDevice&) = delete;
@@ -69,8 +78,8 @@ public:
     void FreePathList();
     size_t PathCount() const;
 
-    bool Open(const std::string& path, bool wantRead, bool wantWrite, bool overlapped,
-              bool exclusiveWrite);
+    // Stores the options and the path, then reopens.
+    bool Open(const std::string& path, const OpenOptions& options);
     bool Reopen();
     void Close();
     bool IsOpen() const;
@@ -96,7 +105,7 @@ public:
     const std::vector<HidDataItem>& OutputItems() const;
     const std::vector<HidDataItem>& FeatureItems() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

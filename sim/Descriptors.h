@@ -12,9 +12,12 @@ constexpr uint8_t kSystemReportId = 2;    // collection 2
 constexpr uint8_t kEventReportId = 3;     // collection 3: key events, one 16-bit value
 constexpr uint8_t kCommandReportId = 4;   // collection 4: 64-byte command reports
 constexpr uint16_t kCommandReportBytes = 64;
-constexpr uint8_t kHeadsetInputReportId = 1;
-constexpr uint8_t kHeadsetOutputReportId = 2;
-constexpr uint16_t kHeadsetOutputReportBytes = 17;
+constexpr uint16_t kEventCollection = 3;
+constexpr uint16_t kCommandCollection = 4;
+// The headset's LED output report: its first byte 0xFF is the report ID,
+// then 16 register bytes.
+constexpr uint8_t kLedReportId = 0xFF;
+constexpr uint16_t kLedReportBytes = 17;
 
 // Interface 1 of the keyboard, mouse and mouse-pad products (cable and
 // receiver): 1 keyboard keys, 2 system control, 3 consumer-control key
@@ -24,8 +27,9 @@ const std::vector<uint8_t>& CommandInterfaceDescriptor();
 const std::vector<uint8_t>& BootMouseDescriptor();
 // Interface 0 of the keyboard products: a boot-protocol keyboard.
 const std::vector<uint8_t>& BootKeyboardDescriptor();
-// Interface 3 of the headset: one consumer-control collection with the
-// volume keys as input and the 17-byte LED report as output.
+// Interface 3 of the headset: one consumer-control collection that carries
+// the key event value (report 3), the command reports (report 4) and the LED
+// output report (report 0xFF).
 const std::vector<uint8_t>& HeadsetDescriptor();
 
 }  // namespace sim

@@ -48,7 +48,8 @@ bool CEventChannel::OpenEventInterface(const std::string& path, hid::DeviceTypeC
         std::lock_guard lock(LockOf(receiver));
         reader.open.store(false);
         InterfaceOf(receiver).Close();
-        opened = InterfaceOf(receiver).Open(path, true, true, true, false);
+        opened =
+            InterfaceOf(receiver).Open(path, {.read = true, .write = true, .overlapped = true});
         reader.open.store(opened);
     }
     if (!reader.thread.IsRunning()) {

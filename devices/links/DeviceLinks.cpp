@@ -85,7 +85,7 @@ bool CDeviceLinks::OpenCommand(CDevice& device, const std::string& path, bool re
     DeviceChannel& channel = device.Command();
     std::lock_guard lock(channel.IoLock());
     hid::CHidDevice& iface = receiver ? channel.ReceiverInterface() : channel.CableInterface();
-    if (!iface.Open(path, true, true, true, false)) return false;
+    if (!iface.Open(path, {.read = true, .write = true, .overlapped = true})) return false;
     if (setLink) channel.SetLinkType(receiver ? 2 : 1);
     device.SetInterfaceRow(row);
     channel.SetOpen(true);
@@ -156,7 +156,8 @@ void CDeviceLinks::SwitchLink(size_t slot) {
         toCable = channel.OnReceiver();
         hid::CHidDevice& to = toCable ? channel.CableInterface() : channel.ReceiverInterface();
         hid::CHidDevice& from = toCable ? channel.ReceiverInterface() : channel.CableInterface();
-        const bool opened = to.Open(toCable ? s.path : partner.path, true, true, true, false);
+        const bool opened = to.Open(toCable ? s.path : partner.path,
+                                    {.read = true, .write = true, .overlapped = true});
         // Nothing talks through the interface left behind any more: its path
         // is gone (the cable was pulled) or the other link serves the device.
         from.Close();

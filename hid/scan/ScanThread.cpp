@@ -67,7 +67,7 @@ bool CScanThread::ScanArrivals(const platform::StopEvent& stop) {
 
 void CScanThread::Identify(const std::string& path) {
     // An interface that cannot be opened now is tried again next pass.
-    if (!ident_->Open(path, true, false, true, false)) return;
+    if (!ident_->Open(path, {.read = true, .overlapped = true})) return;
     HidPathIds ids = ParseHidPathIds(path);
     ids.vendorId = ident_->Attributes().vendorId;
     ids.productId = ident_->Attributes().productId;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/models/Descriptors.h"
+#include "sim/Descriptors.h"
 
 namespace sim::models {
 namespace {
@@ -13,6 +13,8 @@ constexpr size_t kMaxData = kFrame - kData;
 constexpr uint8_t kStatusOk = 0x00;
 constexpr uint8_t kStatusBad = 0xFF;          // malformed or out of range
 constexpr uint8_t kStatusUnsupported = 0xFE;  // not a command of this product
+constexpr uint8_t kStatusNotNow = 0xFE;       // a write the device does not take now
+constexpr size_t kReceiverMaxData = 24;       // data bytes of one receiver packet
 constexpr uint8_t kUnreachable = 0xAA;
 constexpr size_t kColourBankBytes = 512;
 constexpr size_t kLightFrameBytes = 512;
@@ -31,20 +33,24 @@ uint16_t FirmwareChecksum(const uint8_t* report) {
 }
 
 // A command that reads or writes one memory region at the report's offset.
+// A grouped write is taken only between BeginWrite and EndWrite (and through
+// the mouse's receiver only right after a link check).
 struct FirmwareModel::DataCommand {
     uint8_t code;
     Region region;
     bool write;
+    bool grouped = false;
+    bool anyChunk = false;  // chunks of 56 bytes also through the receiver
 };
 
 const FirmwareModel::DataCommand* FirmwareModel::FindDataCommand(uint8_t code) {
     static constexpr DataCommand kCommands[] = {
-        {0x03, Region::Info, false},    {0x05, Region::Settings, false},
-        {0x06, Region::Settings, true}, {0x07, Region::KeyTable, false},
-        {0x09, Region::KeyTable, true}, {0x0A, Region::Colours, false},
-        {0x0B, Region::Colours, true},  {0x12, Region::LightFrame, true},
-        {0x15, Region::Macros, true},   {0x17, Region::Shoot, true},
-        {0x1A, Region::Status, false},  {0x1B, Region::KeyLightMap, false},
+        {0x03, Region::Info, false},          {0x05, Region::Settings, false},
+        {0x06, Region::Settings, true, true}, {0x07, Region::KeyTable, false},
+        {0x09, Region::KeyTable, true, true}, {0x0A, Region::Colours, false},
+        {0x0B, Region::Colours, true},        {0x12, Region::LightFrame, true},
+        {0x15, Region::Macros, true, true},   {0x17, Region::Shoot, true, true, true},
+        {0x1A, Region::Status, false},        {0x1B, Region::KeyLightMap, false},
     };
     for (const auto& c : kCommands)
         if (c.code == code) return &c;
@@ -95,7 +101,7 @@ std::vector<SimCollection> FirmwareModel::Collections() const {
 
 std::vector<uint8_t> FirmwareModel::ReportDescriptor(uint16_t interfaceNumber) const {
     if (facts_.kind == ModelKind::Headset)
-        return interfaceNumber == 3 ? HeadsetCommandDescriptor() : std::vector<uint8_t>{};
+        return interfaceNumber == 3 ? sim::HeadsetDescriptor() : std::vector<uint8_t>{};
     if (interfaceNumber == 1) return sim::CommandInterfaceDescriptor();
     if (interfaceNumber == 0 && facts_.kind == ModelKind::Mouse) return sim::BootMouseDescriptor();
     if (interfaceNumber == 0 && facts_.kind == ModelKind::Keyboard)
@@ -121,6 +127,13 @@ void FirmwareModel::OnHostWrite(const SimCollection& to, const uint8_t* data, si
 void FirmwareModel::HandleCommand(const uint8_t* report) {
     hostReports_.emplace_back(report, report + kFrame);
     const uint8_t code = report[3];
+    // Whether this command comes right after a link check or continues the
+    // write of the command before; either holds for one command only.
+    const bool linked =
+        afterLinkCheck_ || (writeInProgress_.code != 0 && writeInProgress_.code == code &&
+                            writeInProgress_.nextOffset == Offset(report));
+    afterLinkCheck_ = false;
+    writeInProgress_ = {};
     const uint16_t sum = FirmwareChecksum(report);
     if (report[1] != (sum & 0xFF) || report[2] != (sum >> 8)) {
         Answer(code, report, kStatusBad, {});
@@ -135,7 +148,7 @@ void FirmwareModel::HandleCommand(const uint8_t* report) {
     std::vector<uint8_t> data;
     uint8_t status = kStatusUnsupported;
     if (const DataCommand* cmd = FindDataCommand(code))
-        status = HandleData(*cmd, report, data);
+        status = HandleData(*cmd, report, linked, data);
     else
         status = HandleControl(code, data);
     Answer(code, report, status, data);
@@ -199,13 +212,16 @@ std::vector<uint8_t>* FirmwareModel::RegionBytes(Region region) {
     return nullptr;
 }
 
-uint8_t FirmwareModel::HandleData(const DataCommand& cmd, const uint8_t* report,
+uint8_t FirmwareModel::HandleData(const DataCommand& cmd, const uint8_t* report, bool linked,
                                   std::vector<uint8_t>& data) {
     std::vector<uint8_t>* mem = RegionBytes(cmd.region);
     if (!mem || mem->empty()) return kStatusUnsupported;
     const size_t len = report[4];
     const size_t offset = Offset(report);
-    if (len > kMaxData || offset + len > mem->size()) return kStatusBad;
+    if (len > kMaxData || (receiver_ && !cmd.anyChunk && len > kReceiverMaxData)) return kStatusBad;
+    if (cmd.grouped && !inWriteGroup_) return kStatusNotNow;
+    if (cmd.grouped && WritesNeedLinkCheck() && !linked) return kStatusNotNow;
+    if (offset + len > mem->size()) return kStatusBad;
     if (!cmd.write) {
         data.assign(mem->begin() + offset, mem->begin() + offset + len);
         return kStatusOk;
@@ -218,6 +234,7 @@ uint8_t FirmwareModel::HandleData(const DataCommand& cmd, const uint8_t* report,
     }
     std::copy_n(report + kData, len, mem->begin() + offset);
     if (cmd.region == Region::LightFrame && offset == 0) ++lightFrames_;
+    writeInProgress_ = {cmd.code, offset + len};
     return kStatusOk;
 }
 
@@ -236,6 +253,7 @@ uint8_t FirmwareModel::HandleControl(uint8_t code, std::vector<uint8_t>& data) {
             return kStatusOk;
         case kUnreachable:  // link check: byte 8 = 0xFF while the device is reached
             data = {0xFF};
+            afterLinkCheck_ = true;
             return kStatusOk;
         default:
             return kStatusUnsupported;
@@ -367,6 +385,10 @@ uint64_t FirmwareModel::LightFrameCount() const {
 bool FirmwareModel::HostLightControlOn() const {
     std::lock_guard lock(mutex_);
     return hostLight_;
+}
+
+bool FirmwareModel::WritesNeedLinkCheck() const {
+    return receiver_ && facts_.kind == ModelKind::Mouse;
 }
 
 bool FirmwareModel::InWriteGroup() const {

@@ -9,6 +9,24 @@
 //   1-2 checksum (sum of bytes 3..63, low byte first)   3 command code
 //   4 data length   5-6 offset   7 status (answer: 0 ok, 0xFF / 0xFE refused)
 //   8..63 data
+//
+// The models refuse what a device does not take, so that a host encoder that
+// gets the protocol wrong fails against them. A refused command changes
+// nothing and is answered with its code and a status (the device's answer,
+// not silence, so the host learns it at once instead of after its time-out):
+//   0xFF  malformed or out of range: a bad checksum, more than 56 data bytes,
+//         more than 24 through a receiver (its radio packets carry no more;
+//         the fire-key data, which the host sends in 56-byte chunks on either
+//         link, excepted), an offset and length past the memory, a macro
+//         image larger than the macro memory;
+//   0xFE  not a command of this product, or a write the device does not take
+//         now: a memory, key-table, macro or fire-key write outside a
+//         BeginWrite/EndWrite group, and through the mouse's receiver such a
+//         write whose first chunk does not directly follow a link check (the
+//         mouse checks its link before each step; later chunks of the same
+//         write follow their chunk before). BeginWrite, EndWrite and reads
+//         need no check of their own: the program sends a BeginWrite after
+//         a switch to the receiver with a status read between.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -106,6 +124,9 @@ class FirmwareModel : public SimDevice {
     uint64_t LightFrameCount() const;
     bool HostLightControlOn() const;
     bool InWriteGroup() const;  // between BeginWrite and EndWrite
+    // Whether writes through this product need a link check before them
+    // (the mouse behind its receiver).
+    bool WritesNeedLinkCheck() const;
     uint64_t CompletedWriteGroups() const;
     // Every report the host wrote on the command collection, in order.
     std::vector<std::vector<uint8_t>> HostReports() const;
@@ -134,7 +155,10 @@ class FirmwareModel : public SimDevice {
     static const DataCommand* FindDataCommand(uint8_t code);
     std::vector<uint8_t>* RegionBytes(Region region);
     bool ApplyFault(uint8_t code, const uint8_t* report);
-    uint8_t HandleData(const DataCommand& cmd, const uint8_t* report, std::vector<uint8_t>& data);
+    // `linked`: the command directly follows a link check or continues the
+    // write of the command before.
+    uint8_t HandleData(const DataCommand& cmd, const uint8_t* report, bool linked,
+                       std::vector<uint8_t>& data);
     uint8_t HandleControl(uint8_t code, std::vector<uint8_t>& data);
     void Answer(uint8_t code, const uint8_t* report, uint8_t status,
                 const std::vector<uint8_t>& data);
@@ -156,6 +180,13 @@ class FirmwareModel : public SimDevice {
     bool hostLight_ = false;
     bool inWriteGroup_ = false;
     uint64_t writeGroups_ = 0;
+    // The command before: a link check that reached the device, or the chunk
+    // of a write that the next chunk of the same write continues.
+    bool afterLinkCheck_ = false;
+    struct WriteInProgress {
+        uint8_t code = 0;  // 0: none
+        size_t nextOffset = 0;
+    } writeInProgress_;
     std::vector<std::vector<uint8_t>> hostReports_;
 };
 

@@ -18,7 +18,8 @@ struct ProductInfo {
     bool receiver;
 };
 
-// mouse, mouse-receiver, keyboard, keyboard-receiver, mousepad, headset.
+// mouse, mouse-receiver, keyboard, keyboard-receiver, mousepad, headset: the
+// one list of the simulated products, in the order "all" plugs them.
 const std::vector<ProductInfo>& Products();
 // A new model of the named product, or nullptr for an unknown name.
 std::shared_ptr<FirmwareModel> MakeFirmwareModel(const std::string& name);

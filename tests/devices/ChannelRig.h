@@ -26,7 +26,7 @@ struct ChannelRig {
         for (const auto& p : paths)
             if (p.find(marker) != std::string::npos) path = p;
         hid::CHidDevice& dev = receiver ? channel.ReceiverInterface() : channel.CableInterface();
-        opened = dev.Open(path, true, true, true, false);
+        opened = dev.Open(path, {.read = true, .write = true, .overlapped = true});
         channel.SetLinkType(receiver ? 2 : 1);
         channel.SetOpen(opened);
         channel.SetReportTrace([this](bool written, std::span<const uint8_t> r) {

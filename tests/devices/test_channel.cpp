@@ -171,6 +171,8 @@ TEST(DeviceChannel, RejectionsStopAChunkedTransferAtTheirChunk) {
         f.onlyCode = kCmdWriteMemory;
         f.skip = 1;
         rig.model->SetFault(f);
+        ASSERT_EQ(rig.channel.BeginWrite(), kResultOk);  // the device takes writes in a group
+        rig.model->ClearHostReports();
         Bytes data(150);
         for (size_t i = 0; i < data.size(); ++i)
             data[i] = static_cast<uint8_t>(i + 1);
@@ -196,6 +198,7 @@ TEST(DeviceChannel, NoAnswerTimesOutWithZero) {
 
 TEST(DeviceChannel, UnplugInTheMiddleOfAChunkedTransfer) {
     ChannelRig rig("keyboard");
+    ASSERT_EQ(rig.channel.BeginWrite(), kResultOk);
     ASSERT_TRUE(rig.bus->UnplugAfterReports(rig.id, 3));  // chunk 1 and its answer, chunk 2
     const int r = rig.channel.WriteMemory(0, Bytes(200, 7));
     EXPECT_TRUE(r == kResultNoAnswer || r == kResultWriteFailed) << r;
@@ -216,7 +219,9 @@ TEST(DeviceChannel, KeyboardTransfersThroughTheReceiver) {
     EXPECT_EQ(table, rig.model->KeyTable());
     EXPECT_EQ(rig.model->HostReportCount(), 16u);  // 384 / 24
     table[0] = 0x70;
+    EXPECT_EQ(rig.channel.BeginWrite(), kResultOk);
     EXPECT_EQ(rig.channel.WriteKeyTable(table, 0), kResultOk);
+    EXPECT_EQ(rig.channel.EndWrite(), kResultOk);
     EXPECT_EQ(rig.model->KeyTable(), table);
 
     Bytes map(200, 0xEE);
@@ -250,10 +255,15 @@ TEST(DeviceChannel, MacrosAndFireKeyData) {
     image.AddMacro({{20, 1, true, 4}, {20, 1, false, 4}});
     Bytes bytes;
     ASSERT_TRUE(image.Build(bytes));
+    // In a write group, each write right after its link check (the mouse
+    // behind its receiver takes nothing else).
+    EXPECT_EQ(rig.channel.BeginWrite(), kResultOk);
+    EXPECT_TRUE(rig.channel.IsLinkUp());
     EXPECT_EQ(rig.channel.WriteMacros(bytes), kResultOk);
     const Bytes mem = rig.model->MacroMemory();
     EXPECT_EQ(Bytes(mem.begin(), mem.begin() + long(bytes.size())), bytes);
 
+    EXPECT_TRUE(rig.channel.IsLinkUp());
     rig.model->ClearHostReports();
     const Bytes shoot(130, 0x5A);
     EXPECT_EQ(rig.channel.WriteShootData(shoot), kResultOk);  // 56-byte chunks also on the receiver
@@ -264,6 +274,7 @@ TEST(DeviceChannel, MacrosAndFireKeyData) {
     tooBig[0] = 0xAA, tooBig[1] = 0x55;
     tooBig[2] = static_cast<uint8_t>(tooBig.size()),
     tooBig[3] = static_cast<uint8_t>(tooBig.size() >> 8);
+    EXPECT_TRUE(rig.channel.IsLinkUp());
     EXPECT_EQ(rig.channel.WriteMacros(tooBig), kResultRejectedFF);
 }
 
@@ -308,7 +319,8 @@ TEST(DeviceChannel, KeyEventsDecodeToTheirValueOnTheEventCollection) {
         for (const auto& p : paths)
             if (p.find("&col03") != std::string::npos) eventPath = p;
         hid::CHidDevice events;
-        ASSERT_TRUE(events.Open(eventPath, true, true, true, false)) << eventPath;
+        ASSERT_TRUE(events.Open(eventPath, {.read = true, .write = true, .overlapped = true}))
+            << eventPath;
         rig.model->RaiseProfileSwitch(3);
         rig.model->RaiseKeyPress(0x21);
         for (uint32_t expected : {0x1003u, 0x521u}) {

@@ -171,8 +171,12 @@ TEST(Catalog, FindInterfaceRowAndDeviceKind) {
 
     EXPECT_EQ(KindTypeOf(6), 2);
     EXPECT_EQ(KindTypeOf(9), 1);
-    for (DeviceTypeCode t : {1, 2, 3, 4, 5, 7, 8})
+    for (DeviceTypeCode t : {1, 2, 3, 4, 5, 7, 8}) {
         EXPECT_EQ(KindTypeOf(t), t);
+        EXPECT_FALSE(IsReceiverType(t)) << t;
+    }
+    EXPECT_TRUE(IsReceiverType(6));
+    EXPECT_TRUE(IsReceiverType(9));
 }
 
 TEST(Catalog, ResolvePrimaryRowAndKind) {

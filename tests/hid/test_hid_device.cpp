@@ -143,7 +143,7 @@ Bytes CommandReport(uint8_t code) {
 TEST_P(HidDeviceTest, OpensAndIdentifiesTheCommandCollection) {
     CHidDevice dev;
     const std::string path = backend_->PathOf(4);
-    ASSERT_TRUE(dev.Open(path, true, true, true, false));
+    ASSERT_TRUE(dev.Open(path, {.read = true, .write = true, .overlapped = true}));
     EXPECT_TRUE(dev.IsOpen());
     EXPECT_EQ(dev.Path(), path);
     EXPECT_EQ(dev.Attributes().vendorId, kVid);
@@ -164,7 +164,7 @@ TEST_P(HidDeviceTest, OpensAndIdentifiesTheCommandCollection) {
     EXPECT_EQ(match->row, 0u);
 
     // The event collection of the same interface.
-    ASSERT_TRUE(dev.Open(backend_->PathOf(3), true, false, true, false));
+    ASSERT_TRUE(dev.Open(backend_->PathOf(3), {.read = true, .overlapped = true}));
     EXPECT_EQ(dev.Caps().usagePage, 0x0C);
     EXPECT_EQ(dev.Caps().inputReportByteLength, 3);
     EXPECT_EQ(dev.Caps().numberInputValueCaps, 1);
@@ -178,7 +178,7 @@ TEST_P(HidDeviceTest, OpensAndIdentifiesTheCommandCollection) {
 
 TEST_P(HidDeviceTest, WritesAndReadsReportsWithTimeOut) {
     CHidDevice dev;
-    ASSERT_TRUE(dev.Open(backend_->PathOf(4), true, true, true, false));
+    ASSERT_TRUE(dev.Open(backend_->PathOf(4), {.read = true, .write = true, .overlapped = true}));
     const Bytes out = CommandReport(0x11);
     size_t written = 0;
     ASSERT_TRUE(dev.WriteReport(out.data(), out.size(), &written, 1000));
@@ -205,7 +205,7 @@ TEST_P(HidDeviceTest, WritesAndReadsReportsWithTimeOut) {
 
 TEST_P(HidDeviceTest, UnpacksTheEventValue) {
     CHidDevice dev;
-    ASSERT_TRUE(dev.Open(backend_->PathOf(3), true, false, true, false));
+    ASSERT_TRUE(dev.Open(backend_->PathOf(3), {.read = true, .overlapped = true}));
     ASSERT_EQ(dev.InputItems().size(), 1u);
     EXPECT_FALSE(dev.InputItems()[0].isButtonData);
     backend_->Send(3, {sim::kEventReportId, 0x03, 0x10});
@@ -226,7 +226,7 @@ TEST_P(HidDeviceTest, UnpacksTheEventValue) {
 
 TEST_P(HidDeviceTest, ReadWithNoTimeOutEndsPromptlyOnCloseFromAnotherThread) {
     CHidDevice dev;
-    ASSERT_TRUE(dev.Open(backend_->PathOf(3), true, true, true, false));
+    ASSERT_TRUE(dev.Open(backend_->PathOf(3), {.read = true, .write = true, .overlapped = true}));
     std::atomic<bool> entered{false};
     std::atomic<bool> result{true};
     Clock::time_point returned;
@@ -251,7 +251,7 @@ TEST_P(HidDeviceTest, ReadWithNoTimeOutEndsPromptlyOnCloseFromAnotherThread) {
 TEST_P(HidDeviceTest, UnpluggedInterfaceFailsAndTheObjectStaysUsable) {
     CHidDevice dev;
     const std::string path = backend_->PathOf(4);
-    ASSERT_TRUE(dev.Open(path, true, true, true, false));
+    ASSERT_TRUE(dev.Open(path, {.read = true, .write = true, .overlapped = true}));
     EXPECT_TRUE(CHidDevice::IsPresent(path));
     backend_->Unplug();
     EXPECT_FALSE(CHidDevice::IsPresent(path));
@@ -268,20 +268,21 @@ TEST_P(HidDeviceTest, UnpluggedInterfaceFailsAndTheObjectStaysUsable) {
     EXPECT_FALSE(dev.IsOpen());
 
     backend_->Plug();
-    ASSERT_TRUE(dev.Open(backend_->PathOf(4), true, true, true, false));
+    ASSERT_TRUE(dev.Open(backend_->PathOf(4), {.read = true, .write = true, .overlapped = true}));
     EXPECT_TRUE(dev.WriteReport(out.data(), out.size(), &written, 1000));
 }
 
 TEST_P(HidDeviceTest, OpeningAMissingPathFailsAndLeavesItClosed) {
     CHidDevice dev;
-    ASSERT_TRUE(dev.Open(backend_->PathOf(4), true, true, true, false));
-    EXPECT_FALSE(dev.Open(backend_->MissingPath(), true, true, true, false));
+    ASSERT_TRUE(dev.Open(backend_->PathOf(4), {.read = true, .write = true, .overlapped = true}));
+    EXPECT_FALSE(
+        dev.Open(backend_->MissingPath(), {.read = true, .write = true, .overlapped = true}));
     EXPECT_FALSE(dev.IsOpen());
     EXPECT_EQ(dev.LastOpenError(), ENOENT);
     EXPECT_EQ(dev.Caps().usagePage, 0);
     // A collection the interface does not have.
     EXPECT_FALSE(dev.Open(backend_->PathOf(4).replace(backend_->PathOf(4).size() - 2, 2, "09"),
-                          true, true, true, false));
+                          {.read = true, .write = true, .overlapped = true}));
     EXPECT_FALSE(dev.IsOpen());
     uint8_t buf[64] = {4};
     size_t n = 0;
@@ -339,7 +340,7 @@ TEST(HidDeviceEnumeration, LongPathsAreKeptWhole) {
     ASSERT_NE(path, nullptr);
     EXPECT_GT(path->size(), 420u);
     const std::string copy = *path;
-    ASSERT_TRUE(dev.Open(copy, true, true, true, false));
+    ASSERT_TRUE(dev.Open(copy, {.read = true, .write = true, .overlapped = true}));
     EXPECT_EQ(dev.Path(), copy);
     EXPECT_EQ(dev.CollectionNumber(), 4u);
     SetActiveBus(nullptr);

@@ -76,7 +76,7 @@ TEST_F(HidrawBusTest, ReportsWithoutIdsGetAZeroIdByte) {
     fx.AddNode("hidraw0", 0x320F, 0x50EF, 0, 0x0100, sim::BootMouseDescriptor());
     CHidDevice dev;
     SetActiveBus(MakeHidrawBus(fx.Roots()));
-    ASSERT_TRUE(dev.Open(Paths().at(0), true, false, true, false));
+    ASSERT_TRUE(dev.Open(Paths().at(0), {.read = true, .overlapped = true}));
     EXPECT_EQ(dev.Caps().inputReportByteLength, 7);  // 0 + buttons + X, Y (16 bits) + wheel
     EXPECT_EQ(dev.InterfaceNumber(), 0u);
     EXPECT_EQ(dev.CollectionNumber(), 0u);
@@ -106,7 +106,7 @@ TEST_F(HidrawBusTest, WritesGoOutAsGivenAndOutputReportsToo) {
     auto node = bus.Open(Paths().at(0), true, true, nullptr);
     ASSERT_NE(node, nullptr);
     Bytes leds(17, 0x11);
-    leds[0] = sim::kHeadsetOutputReportId;
+    leds[0] = sim::kLedReportId;
     EXPECT_TRUE(node->SetOutputReport(leds.data(), leds.size()));
     EXPECT_EQ(fx.Receive("hidraw0", 17), leds);
     // After Abort every transfer fails at once until ClearAbort.
@@ -123,7 +123,7 @@ TEST_F(HidrawBusTest, WritesGoOutAsGivenAndOutputReportsToo) {
 int OpenErrorWithoutRights(const HidrawRoots& roots, const std::string& path) {
     SetActiveBus(MakeHidrawBus(roots));
     CHidDevice dev;
-    const bool opened = dev.Open(path, true, false, true, false);
+    const bool opened = dev.Open(path, {.read = true, .overlapped = true});
     SetActiveBus(nullptr);
     return opened ? 0 : dev.LastOpenError();
 }

@@ -85,7 +85,7 @@ struct MouseRig {
             if (p.find("&col04") != std::string::npos) path = p;
         hid::CHidDevice& dev =
             model->IsReceiver() ? channel.ReceiverInterface() : channel.CableInterface();
-        opened = dev.Open(path, true, true, true, false);
+        opened = dev.Open(path, {.read = true, .write = true, .overlapped = true});
         channel.SetLinkType(model->IsReceiver() ? 2 : 1);
         channel.SetOpen(opened);
         engine = std::make_unique<devices::mouse::CMouseEngine>(

@@ -7,6 +7,7 @@
 
 #include "devices/MacroImage.h"
 #include "devices/macro/MacroFiles.h"
+#include "tests/mouse/FactoryPage.h"
 #include "tests/mouse/MouseRig.h"
 
 namespace {
@@ -18,19 +19,10 @@ using sim::models::FaultKind;
 constexpr uint8_t kBeginWrite = 0x01, kEndWrite = 0x02, kWriteMemory = 0x06, kReadKeyTable = 0x07,
                   kWriteKeyTable = 0x09, kWriteMacros = 0x15, kWriteShoot = 0x17;
 
-// The page the profile describes, as the mouse must hold it after a write.
-std::vector<uint8_t> PageOfProfile(MouseRig& rig) {
-    MouseSettingsSource src;
-    src.light = rig.profile.GetLightInfo();
-    src.pollingIndex = static_cast<uint8_t>(rig.profile.GetSystemStages()[2] >> 16);
-    src.activeStage = static_cast<uint8_t>(rig.profile.GetActiveStage());
-    src.stages = rig.profile.GetDPIStages();
-    src.corrections = rig.profile.GetCorrectInfo();
-    src.screenWidth = rig.engine->ScreenWidth();
-    src.screenHeight = rig.engine->ScreenHeight();
-    const auto page = BuildSettingsPage(src, rig.engine->Lists());
-    return {page.bytes.begin(), page.bytes.end()};
-}
+using mousetest::kFactoryPage;
+using mousetest::Page;
+using mousetest::PageBytes;
+using mousetest::With;
 
 KeyAssignmentBytes DeviceKey(MouseRig& rig, size_t key) {
     KeyAssignmentBytes k;
@@ -86,7 +78,13 @@ TEST_P(MouseEngineOnLink, SettingsReadAndWriteKeepMouseAndProfileTogether) {
 
     // Written back as profile 0; mode index 0x77 (12 or more) sends the first code.
     ASSERT_EQ(rig.engine->WriteSettings(), 1);
-    EXPECT_EQ(rig.Page(0), PageOfProfile(rig));
+    const PageBytes readBack = {
+        {3, 0x00},   // speed 4
+        {6, 0x00},   // profile 2's light: red 0,
+        {8, 0xFF},   // blue 255
+        {12, 0x03},  // active stage 3
+    };
+    EXPECT_EQ(rig.Page(0), With(kFactoryPage, readBack));
     EXPECT_EQ(rig.Page(0)[1], 0);
     EXPECT_EQ(rig.Page(0)[3], 0);
     EXPECT_FALSE(rig.model->InWriteGroup());
@@ -99,6 +97,7 @@ TEST_P(MouseEngineOnLink, EachChangeReachesTheMousePage) {
     struct Change {
         const char* what;
         void (*apply)(MouseRig&, const CMouseDpiRules&);
+        PageBytes bytes;  // what the change makes of the page before
     };
     const Change changes[] = {
         {"DPI typed below the minimum",
@@ -106,7 +105,8 @@ TEST_P(MouseEngineOnLink, EachChangeReachesTheMousePage) {
              auto s = r.profile.GetDPIStages();
              s[2].stageDPIX = s[2].stageDPIY = static_cast<uint16_t>(d.DpiToSteps("150"));
              r.profile.SetDPIStages(s);
-         }},
+         },
+         {{14 + 18 + 2, 0x00}, {14 + 18 + 4, 0x00}}},  // stage 2: 0 steps (200 DPI)
         {"stage 4 off, separate Y",
          [](MouseRig& r, const CMouseDpiRules& d) {
              auto s = r.profile.GetDPIStages();
@@ -114,13 +114,17 @@ TEST_P(MouseEngineOnLink, EachChangeReachesTheMousePage) {
              s[3].stageXY = 1;
              s[3].stageDPIY = static_cast<uint16_t>(d.DpiToSteps(5200));
              r.profile.SetDPIStages(s);
-         }},
+         },
+         {{14 + 36, 0x00},        // stage 4 off
+          {14 + 27 + 1, 0x01},    // stage 3: separate X/Y
+          {14 + 27 + 4, 0x31}}},  // stage 3: Y 49 steps (5200 DPI)
         {"active stage and polling rate",
          [](MouseRig& r, const CMouseDpiRules&) {
              r.profile.SetActiveStage(4);
              const auto w = r.profile.GetSystemStages();
              r.profile.SetSystemStages(w[0], w[1], (w[2] & 0xFFFF) | (1u << 16));
-         }},
+         },
+         {{11, 0x01}, {12, 0x04}}},
         {"light",
          [](MouseRig& r, const CMouseDpiRules&) {
              profiles::LightInfo l = r.profile.GetLightInfo();
@@ -129,12 +133,18 @@ TEST_P(MouseEngineOnLink, EachChangeReachesTheMousePage) {
              l.speed = 3;
              l.red = 9;
              r.profile.SetLightInfo(l);
-         }},
+         },
+         {{1, 0x00},    // a custom effect sends the first mode code
+          {2, 0x01},    // brightness 1
+          {3, 0x01},    // 4 - speed 3
+          {6, 0x09}}},  // red 9
     };
+    Page want = kFactoryPage;
     for (const Change& c : changes) {
         c.apply(rig, dpi);
+        want = With(want, c.bytes);
         ASSERT_EQ(rig.engine->WriteSettings(), 1) << c.what;
-        EXPECT_EQ(rig.Page(0), PageOfProfile(rig)) << c.what;
+        EXPECT_EQ(rig.Page(0), want) << c.what;
     }
     const auto page = rig.Page(0);
     EXPECT_EQ(page[14 + 9 * 2 + 2], 0);  // 150 typed: the steps of 200
@@ -171,7 +181,8 @@ TEST_P(MouseEngineOnLink, KeyAssignmentsWithSharedAndUnknownMacros) {
     EXPECT_EQ(DeviceKey(rig, 0), (KeyAssignmentBytes{0x70, 0, 0}));
     EXPECT_EQ(DeviceKey(rig, 1), (KeyAssignmentBytes{0x71, 1, 0}));
     EXPECT_EQ(DeviceKey(rig, 3), (KeyAssignmentBytes{0x70, 0, 0}));
-    EXPECT_EQ(DeviceKey(rig, 2), DefaultAssignment(2));  // unknown macro: the default
+    // Unknown macro: the middle button's default, 0x10 0x04 0x00.
+    EXPECT_EQ(DeviceKey(rig, 2), (KeyAssignmentBytes{0x10, 0x04, 0x00}));
     EXPECT_EQ(DeviceKey(rig, 5), (KeyAssignmentBytes{0x10, 4, 0}));
     // The key the program does not know keeps its bytes.
     EXPECT_EQ(DeviceKey(rig, 11), (KeyAssignmentBytes{before[33], before[34], before[35]}));
@@ -193,7 +204,7 @@ TEST_P(MouseEngineOnLink, WholeProfileApplyInOrder) {
     EXPECT_EQ(r.macros, 0);
     ASSERT_TRUE(r.keys);
     EXPECT_EQ(*r.keys, 1);
-    EXPECT_EQ(rig.Page(0), PageOfProfile(rig));
+    EXPECT_EQ(rig.Page(0), kFactoryPage);
     EXPECT_EQ(rig.model->MacroMemory()[4], 3);
     EXPECT_EQ(DeviceKey(rig, 4), (KeyAssignmentBytes{0x70, 0, 0}));  // forward
     EXPECT_EQ(DeviceKey(rig, 8), (KeyAssignmentBytes{0x70, 2, 0}));  // DPI shift key
@@ -434,7 +445,7 @@ TEST(MouseEngine, ReceiverWithTheMouseOffSendsOnlyLinkChecks) {
     EXPECT_EQ(on.settings, 1);
     EXPECT_EQ(on.macros, 0);
     EXPECT_EQ(on.keys.value_or(0), 1);
-    EXPECT_EQ(rig.Page(0), PageOfProfile(rig));
+    EXPECT_EQ(rig.Page(0), kFactoryPage);
 }
 
 // Whether a report carries the chunk after the one before it (one command
@@ -533,7 +544,7 @@ TEST(MouseEngine, DeviceInfoIsReadBeforeItIsNeeded) {
         if (!c.infoRefused) {
             EXPECT_EQ(rig.model->MacroMemory()[4], 1);
             EXPECT_EQ(rig.engine->Dpi().SliderMax(), 153);
-            EXPECT_EQ(rig.Page(0), PageOfProfile(rig));
+            EXPECT_EQ(rig.Page(0), kFactoryPage);
         }
         EXPECT_FALSE(rig.model->InWriteGroup());
     }

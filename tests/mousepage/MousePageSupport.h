@@ -9,22 +9,31 @@
 #include "devices/mouse/MouseSettingsPage.h"
 #include "profiles/MouseProfiledata.h"
 #include "sim/models/FirmwareModel.h"
+#include "tests/mouse/FactoryPage.h"
 
 namespace mousepage {
 
-// The settings page the mouse's profile describes.
-inline std::vector<uint8_t> ExpectedPage(app::pages::CTervanicMouseDevice& mouse) {
-    profiles::CMouseProfiledata& p = mouse.Profile();
-    devices::mouse::MouseSettingsSource src;
-    src.light = p.GetLightInfo();
-    src.pollingIndex = uint8_t(p.GetSystemStages()[2] >> 16);
-    src.activeStage = uint8_t(p.GetActiveStage());
-    src.stages = p.GetDPIStages();
-    src.corrections = p.GetCorrectInfo();
-    src.screenWidth = mouse.ScreenWidth();
-    src.screenHeight = mouse.ScreenHeight();
-    const auto built = devices::mouse::BuildSettingsPage(src, mouse.Engine()->Lists());
-    return {built.bytes.begin(), built.bytes.end()};
+using mousetest::PageBytes;
+using mousetest::StageEnabled;
+using mousetest::StageRed;
+using mousetest::StageX;
+
+// The settings page the simulated mouse holds once the page sent the profile
+// it starts with: the factory profile's page with the light the page read
+// from the mouse's own page 0 at start (breathing, code 2; brightness 4,
+// speed 2, multi-colour and red as in the factory profile; stage 1) and the
+// screen the page took; then `changes`.
+inline std::vector<uint8_t> StartPageWith(const app::pages::CTervanicMouseDevice& mouse,
+                                          const PageBytes& changes = {}) {
+    const uint16_t w = mouse.ScreenWidth(), h = mouse.ScreenHeight();
+    // Mode index 2 (Breathing) sends code 2; the screen goes low byte first.
+    const PageBytes start = {{1, 0x02},
+                             {60, uint8_t(w)},
+                             {61, uint8_t(w >> 8)},
+                             {62, uint8_t(h)},
+                             {63, uint8_t(h >> 8)}};
+    const std::vector<uint8_t> page = mousetest::With(mousetest::kFactoryPage, start);
+    return mousetest::With(page, changes);
 }
 
 // Page 0 of the simulated mouse's settings memory.

@@ -41,6 +41,10 @@
 namespace {
 
 using app::pages::CTervanicMouseDevice;
+using mousepage::PageBytes;
+using mousepage::StageEnabled;
+using mousepage::StageRed;
+using mousepage::StageX;
 using uitest::Pump;
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(
@@ -129,7 +133,7 @@ class MousePageTest : public ::testing::Test {
         devices::DeviceChannel& channel = page->Command();
         const bool receiver = model->IsReceiver();
         hid::CHidDevice& iface = receiver ? channel.ReceiverInterface() : channel.CableInterface();
-        ASSERT_TRUE(iface.Open(path, true, true, true, false));
+        ASSERT_TRUE(iface.Open(path, {.read = true, .write = true, .overlapped = true}));
         channel.SetLinkType(receiver ? 2 : 1);
         channel.SetOpen(true);
         if (how.fault) model->SetFault(*how.fault);
@@ -186,7 +190,11 @@ class MousePageTest : public ::testing::Test {
     }
 
     size_t Sent(uint8_t code) const { return mousepage::Sent(*model, code); }
-    std::vector<uint8_t> ExpectedPage() { return mousepage::ExpectedPage(*page); }
+    // The page the mouse holds after the page sent its starting profile with
+    // these changes.
+    std::vector<uint8_t> StartPageWith(const PageBytes& changes = {}) {
+        return mousepage::StartPageWith(*page, changes);
+    }
     std::vector<uint8_t> MousePage() const { return mousepage::MousePage(*model); }
     std::unique_ptr<profiles::CMouseProfiledata> SavedProfile() {
         return mousepage::SavedProfile(*page);
@@ -235,6 +243,7 @@ TEST_F(MousePageTest, PageShowsTheProfileAndTheMouse) {
 
 TEST_F(MousePageTest, SwitchingStagesOffOneByOneLeavesTheLastCheckDisabled) {
     Select("DPI_select_check_4", true);
+    PageBytes want = {{12, 4}};  // stage 4 active
     for (int n = 0; n < 4; ++n) {
         const std::string check = "DPI_enable_check_" + std::to_string(n);
         ASSERT_TRUE(Find(check)->IsEnabled()) << n;
@@ -247,7 +256,8 @@ TEST_F(MousePageTest, SwitchingStagesOffOneByOneLeavesTheLastCheckDisabled) {
         EXPECT_FALSE(slider->IsEnabled());
         EXPECT_FALSE(slider->Slider()->isEnabled());
         EXPECT_FALSE(Find("DPI_color_option_" + std::to_string(n))->IsEnabled());
-        EXPECT_EQ(MousePage(), ExpectedPage()) << n;
+        want.push_back({StageEnabled(size_t(n)), 0});
+        EXPECT_EQ(MousePage(), StartPageWith(want)) << n;
     }
     EXPECT_TRUE(Checked("DPI_enable_check_4"));
     EXPECT_FALSE(Find("DPI_enable_check_4")->IsEnabled());
@@ -271,7 +281,11 @@ TEST_F(MousePageTest, LastEnabledStageCannotBeSwitchedOffEvenWhenNotActive) {
     Select("DPI_enable_check_1", false);
     EXPECT_FALSE(Find("DPI_enable_check_2")->IsEnabled());
     EXPECT_EQ(page->Profile().GetDPIStages()[2].stageActive, 1);
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(MousePage(), StartPageWith({{12, 0},  // stage 0 active, though off
+                                          {StageEnabled(0), 0},
+                                          {StageEnabled(1), 0},
+                                          {StageEnabled(3), 0},
+                                          {StageEnabled(4), 0}}));
     // A second stage on again frees the check.
     Select("DPI_enable_check_3", true);
     EXPECT_TRUE(Find("DPI_enable_check_2")->IsEnabled());
@@ -447,7 +461,12 @@ TEST_F(MousePageTest, SelectingAStageStoresAllSliderPositionsAndSendsOnce) {
     EXPECT_EQ(page->Profile().GetActiveStage(), 2);
     EXPECT_EQ(Sent(devices::kCmdBeginWrite), 1u);
     EXPECT_EQ(Sent(devices::kCmdWriteMemory) > 0, true);
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(MousePage(), StartPageWith({{12, 2},
+                                          {StageX(0), 3},
+                                          {StageX(1), 9},
+                                          {StageX(2), 17},
+                                          {StageX(3), 33},
+                                          {StageX(4), 60}}));
     EXPECT_EQ(MousePage()[12], 2);
     EXPECT_FALSE(Find("DPI_enable_check_2")->IsEnabled());
     EXPECT_EQ(As<ui::CSliderUI>("DPI_slider_2", "Slider")->GetThumbImage(),
@@ -468,13 +487,15 @@ TEST_F(MousePageTest, DpiSliderAndEditStoreStepsAndShowDpi) {
         int slider;
         int steps;
         std::string shown;
+        PageBytes bytes;  // what the page sent changes
     } cases[] = {
-        {"DPI_edit_1", "killfocus", "150", 0, 0, "200"},
-        {"DPI_edit_1", "killfocus", "", 0, 0, "200"},
-        {"DPI_edit_2", "killfocus", "5200", 0, 49, "5200"},
-        {"DPI_edit_3", "killfocus", "1650", 0, 14, "1600"},
-        {"DPI_slider_4", "valuechanged", "", 49, 49, "5200"},
+        {"DPI_edit_1", "killfocus", "150", 0, 0, "200", {{StageX(1), 0}}},
+        {"DPI_edit_1", "killfocus", "", 0, 0, "200", {{StageX(1), 0}}},
+        {"DPI_edit_2", "killfocus", "5200", 0, 49, "5200", {{StageX(2), 49}}},
+        {"DPI_edit_3", "killfocus", "1650", 0, 14, "1600", {{StageX(3), 14}}},
+        {"DPI_slider_4", "valuechanged", "", 49, 49, "5200", {{StageX(4), 49}}},
     };
+    PageBytes want;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control + std::string(" ") + c.text);
         const int n = c.control[std::string(c.control).size() - 1] - '0';
@@ -488,7 +509,8 @@ TEST_F(MousePageTest, DpiSliderAndEditStoreStepsAndShowDpi) {
         EXPECT_EQ(As<ui::CSliderUI>("DPI_slider_" + std::to_string(n), "Slider")->GetValue(),
                   c.steps);
         EXPECT_EQ(Sent(devices::kCmdBeginWrite), 1u);
-        EXPECT_EQ(MousePage(), ExpectedPage());
+        want.insert(want.end(), c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(MousePage(), StartPageWith(want));
     }
 }
 
@@ -552,7 +574,7 @@ TEST_F(MousePageTest, PollingRateOptionReachesTheMouse) {
         Select("polling_rate_option_" + std::to_string(n), true);
         EXPECT_EQ(page->Profile().GetSystemStages()[2] >> 16, uint32_t(n));
         EXPECT_EQ(MousePage()[11], n);
-        EXPECT_EQ(MousePage(), ExpectedPage());
+        EXPECT_EQ(MousePage(), StartPageWith({{11, uint8_t(n)}}));
         EXPECT_EQ(Sent(devices::kCmdBeginWrite), 1u);
     }
     EXPECT_FALSE(Checked("polling_rate_option_3"));
@@ -594,7 +616,9 @@ TEST_F(MousePageTest, StageColourFromThePickerReachesStageProfileAndMouse) {
     EXPECT_EQ(stage.green, 0xA4);
     EXPECT_EQ(stage.blue, 0xC8);
     EXPECT_EQ(MousePage()[14 + 9 * 3 + 6], 0x12);
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(
+        MousePage(),
+        StartPageWith({{StageRed(3), 0x12}, {StageRed(3) + 1, 0xA4}, {StageRed(3) + 2, 0xC8}}));
 }
 
 TEST_F(MousePageTest, StageColourBeyondTheListGrowsIt) {
@@ -604,7 +628,7 @@ TEST_F(MousePageTest, StageColourBeyondTheListGrowsIt) {
     EXPECT_EQ(stages[5], profiles::DPIStage{});
     EXPECT_EQ(stages[6], profiles::DPIStage{});
     EXPECT_EQ(stages[7].blue, 3);
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(MousePage(), StartPageWith()) << "the page holds five stages";
 }
 
 TEST_F(MousePageTest, LightingThreadRunsTheMousePreviews) {
@@ -680,7 +704,7 @@ TEST_F(MousePageTest, WholeProfileApplyAndFactoryProfileReachPageAndMouse) {
     EXPECT_EQ(As<ui::CSliderUI>("DPI_slider_0", "Slider")->GetValue(), 30);
     EXPECT_TRUE(page->Profile().GetKeyList()[4].IsDefault());
     EXPECT_EQ(page->KeyButtons()[4]->GetKeySetImageHidden(), 1u);
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(MousePage(), StartPageWith({{StageX(0), 30}}));
 
     // The factory profile puts stage 0 back and is saved.
     ASSERT_TRUE(page->LoadDefaultProfile());
@@ -796,7 +820,9 @@ TEST_P(LateInfoPageTest, DpiWaitsForTheMousesRuleAndNeverStoresZeroSteps) {
         EXPECT_EQ(page->Profile().GetDPIStages()[1].stageDPIX, stored[1].stageDPIX);
     }
     EXPECT_TRUE(page->Engine()->InfoValid());
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    // Typed: stage 1 at 1600 DPI, 14 steps; slid: stage 3 at 30 steps.
+    EXPECT_EQ(MousePage(), StartPageWith({typedFirst ? std::pair<size_t, uint8_t>{StageX(1), 14}
+                                                     : std::pair<size_t, uint8_t>{StageX(3), 30}}));
     const auto now = page->Profile().GetDPIStages();
     for (int n = 0; n < 5; ++n) {
         EXPECT_EQ(MousePage()[size_t(14 + 9 * n + 2)], now[size_t(n)].stageDPIX) << n;
@@ -895,7 +921,7 @@ TEST_P(ApplyPageTest, KeysAndMacrosReachTheMouse) {
 
     const devices::mouse::MouseApplyResults r = page->ApplyWholeProfile();
     EXPECT_EQ(r.settings, 1);
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(MousePage(), StartPageWith());
     EXPECT_EQ(r.macros, c.macros);
     EXPECT_EQ(r.keys.has_value(), c.macros == 0);
     if (r.keys) {
@@ -949,7 +975,7 @@ TEST_F(MousePageTest, ModeCodesTheListDoesNotKnow) {
         ASSERT_TRUE(saved->Save());
         EXPECT_EQ(page->ApplyWholeProfile().settings, 1);
         EXPECT_EQ(MousePage()[1], first);
-        EXPECT_EQ(MousePage(), ExpectedPage());
+        EXPECT_EQ(MousePage(), StartPageWith({{1, 0x00}}));  // Wave's code, 0
     }
 }
 
@@ -968,7 +994,7 @@ TEST_F(ReceiverPageTest, ChangesFollowTheLink) {
     ASSERT_TRUE(page->OnReceiver());
     EXPECT_TRUE(page->IsReceiverLinkUp());
     Type("DPI_edit_2", "3200");
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(MousePage(), StartPageWith({{StageX(2), 30}}));
 
     model->SetLinkUp(false);
     EXPECT_FALSE(page->IsReceiverLinkUp());
@@ -983,7 +1009,7 @@ TEST_F(ReceiverPageTest, ChangesFollowTheLink) {
     // Back on: the next change sends the whole page again.
     model->SetLinkUp(true);
     Slide("DPI_slider_3", 41);
-    EXPECT_EQ(MousePage(), ExpectedPage());
+    EXPECT_EQ(MousePage(), StartPageWith({{StageX(2), 40}, {StageX(3), 41}}));
     EXPECT_EQ(MousePage()[14 + 9 * 2 + 2], 40);
 }
 

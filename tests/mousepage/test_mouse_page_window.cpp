@@ -84,9 +84,13 @@ class MainWindowMouseTest : public ::testing::Test {
     ui::CSliderUI* Slider(const std::string& name) {
         return static_cast<ui::CSliderUI*>(Find(name)->GetInterface("Slider"));
     }
-    void ExpectMouseHoldsTheProfile() {
-        EXPECT_EQ(mousepage::MousePage(*mouse), mousepage::ExpectedPage(*page));
+    // The mouse holds the page it started with and every change so far,
+    // these the last.
+    void ExpectMousePageWith(const mousepage::PageBytes& changes) {
+        changes_.insert(changes_.end(), changes.begin(), changes.end());
+        EXPECT_EQ(mousepage::MousePage(*mouse), mousepage::StartPageWith(*page, changes_));
     }
+    mousepage::PageBytes changes_;
 
     QTemporaryDir home;
     std::shared_ptr<sim::SimBus> bus;
@@ -101,7 +105,7 @@ TEST_F(MainWindowMouseTest, SettingsControlsReachProfileAndMouse) {
     Notify("DPI_edit_1", "killfocus");
     EXPECT_EQ(Find("DPI_edit_1")->GetText(), "200");
     EXPECT_EQ(page->Profile().GetDPIStages()[1].stageDPIX, 0);
-    ExpectMouseHoldsTheProfile();
+    ExpectMousePageWith({{mousepage::StageX(1), 0}});
 
     // Selecting a stage: all five slider positions, one settings write.
     const int positions[] = {4, 8, 16, 32, 64};
@@ -112,13 +116,21 @@ TEST_F(MainWindowMouseTest, SettingsControlsReachProfileAndMouse) {
     EXPECT_EQ(mousepage::Sent(*mouse, devices::kCmdBeginWrite), 1u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(page->Profile().GetDPIStages()[size_t(i)].stageDPIX, positions[i]);
-    ExpectMouseHoldsTheProfile();
+    ExpectMousePageWith({{12, 3},
+                         {mousepage::StageX(0), 4},
+                         {mousepage::StageX(1), 8},
+                         {mousepage::StageX(2), 16},
+                         {mousepage::StageX(3), 32},
+                         {mousepage::StageX(4), 64}});
 
     // Stages off one by one: the last one's check ends disabled.
     for (int n : {0, 1, 2, 4})
         Select("DPI_enable_check_" + std::to_string(n), false);
     EXPECT_FALSE(Find("DPI_enable_check_3")->IsEnabled());
-    ExpectMouseHoldsTheProfile();
+    ExpectMousePageWith({{mousepage::StageEnabled(0), 0},
+                         {mousepage::StageEnabled(1), 0},
+                         {mousepage::StageEnabled(2), 0},
+                         {mousepage::StageEnabled(4), 0}});
 
     // Scroll lines while page scrolling is on: the check clears, nothing sent.
     Select("scrolls_page_check", true);
@@ -154,7 +166,9 @@ TEST_F(MainWindowMouseTest, SettingsControlsReachProfileAndMouse) {
     EXPECT_EQ((uint32_t(stage.red) << 16) | (uint32_t(stage.green) << 8) | stage.blue,
               kChosen & 0xFFFFFF);
     EXPECT_EQ(Find("DPI_color_option_2")->GetBkColor(), kChosen);
-    ExpectMouseHoldsTheProfile();
+    ExpectMousePageWith({{mousepage::StageRed(2), 0x40},
+                         {mousepage::StageRed(2) + 1, 0xC0},
+                         {mousepage::StageRed(2) + 2, 0x80}});
 }
 
 TEST_F(MainWindowMouseTest, PollingOptionWithAPadSelectedChangesNothing) {

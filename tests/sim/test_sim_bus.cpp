@@ -235,7 +235,7 @@ TEST(SimBus, AllProductsCoverTheInterfaceTable) {
     while (const std::string* path = dev.NextPath()) {
         hid::HidPathIds ids = hid::ParseHidPathIds(*path);
         if (!hid::FindInterfaceByPath(ids)) continue;
-        ASSERT_TRUE(dev.Open(*path, true, false, true, false)) << *path;
+        ASSERT_TRUE(dev.Open(*path, {.read = true, .overlapped = true})) << *path;
         const auto match = hid::FindInterfaceByCaps(ids, dev.Caps().usagePage, dev.Caps().usage);
         ASSERT_TRUE(match) << *path;
         rows.push_back(match->row);

@@ -3,9 +3,12 @@
 // code): a test writes a report and takes the answer the model queued.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "hid/ReportDescriptor.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
 
@@ -48,6 +51,25 @@ struct Rig {
     }
     std::shared_ptr<FirmwareModel> model;
 };
+
+// A command written out whole: the given leading bytes, zeros up to 64.
+Bytes Frame(std::initializer_list<uint8_t> head) {
+    Bytes r(head);
+    r.resize(64, 0);
+    return r;
+}
+// The three commands without data, checksum included: link check (0xAA),
+// BeginWrite (0x01), EndWrite (0x02).
+const Bytes kLinkCheck = Frame({0x04, 0xAA, 0x00, 0xAA});
+const Bytes kBeginWrite = Frame({0x04, 0x01, 0x00, 0x01});
+const Bytes kEndWrite = Frame({0x04, 0x02, 0x00, 0x02});
+
+Bytes Filled(size_t n, uint8_t first) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(first + i);
+    return b;
+}
 
 bool ChecksumOk(const Bytes& a) {
     unsigned sum = 0;
@@ -120,6 +142,7 @@ TEST(FirmwareModel, SettingsMemoryWritesReadBackAndHoldTheProfileInByteZero) {
     EXPECT_EQ(rig.Ask(Command(0x05, 1, 0))[8], 0);  // current profile 0
     // Mouse page 1 lives at 128; byte 12 is the active DPI stage.
     EXPECT_EQ(rig.Ask(Command(0x05, 1, 128 + 12))[8], 1);
+    rig.Ask(Command(0x01));  // writes go in a group
     const Bytes w = rig.Ask(Command(0x06, 3, 0x0101, {0xDE, 0xAD, 0x42}));
     EXPECT_EQ(w[3], 0x06);
     EXPECT_EQ(w[7], 0x00);
@@ -173,6 +196,7 @@ TEST(FirmwareModel, ReceiverLinkDecidesBetweenAnswerAndUnreachable) {
 TEST(FirmwareModel, MacroMemoryRefusesAnImageAboveItsCapacity) {
     Rig rig("mouse");
     ASSERT_EQ(rig.model->MacroCapacity(), 2048u);
+    rig.Ask(Command(0x01));
     // Header: AA 55, size 0x0801 (2049), one macro.
     EXPECT_EQ(rig.Ask(Command(0x15, 8, 0, {0xAA, 0x55, 0x01, 0x08, 0x01, 0x00, 0, 0}))[7], 0xFF);
     EXPECT_EQ(rig.model->MacroMemory()[0], 0);
@@ -237,6 +261,156 @@ TEST(FirmwareModel, WriteGroupsAreCounted) {
     EXPECT_EQ(rig.model->CompletedWriteGroups(), 1u);
     EXPECT_EQ(rig.model->HostReportCount(), 3u);
     EXPECT_EQ(rig.model->HostReports()[1][8], 4);
+}
+
+// A receiver carries at most 24 data bytes a report, the cable 56; the
+// fire-key data alone goes in 56-byte chunks on either link.
+TEST(FirmwareModel, ReceiverChunksAboveTwentyFourBytesAreRefused) {
+    struct Case {
+        const char* product;
+        uint8_t code;
+        uint8_t len;
+        uint8_t status;
+    } cases[] = {
+        {"mouse-receiver", 0x05, 24, 0x00},
+        {"mouse-receiver", 0x05, 25, 0xFF},
+        {"mouse-receiver", 0x03, 25, 0xFF},
+        {"mouse-receiver", 0x1A, 25, 0xFF},
+        {"mouse-receiver", 0x06, 24, 0x00},
+        {"mouse-receiver", 0x06, 25, 0xFF},
+        {"mouse-receiver", 0x09, 25, 0xFF},
+        {"mouse-receiver", 0x15, 25, 0xFF},
+        {"mouse-receiver", 0x17, 56, 0x00},
+        {"mouse-receiver", 0x17, 57, 0xFF},
+        {"keyboard-receiver", 0x06, 25, 0xFF},
+        {"keyboard-receiver", 0x0B, 25, 0xFF},
+        {"keyboard-receiver", 0x12, 24, 0x00},
+        {"keyboard-receiver", 0x12, 25, 0xFF},
+        {"keyboard-receiver", 0x07, 25, 0xFF},
+        {"mouse", 0x05, 56, 0x00},
+        {"mouse", 0x06, 56, 0x00},
+        {"keyboard", 0x12, 56, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " code " + std::to_string(c.code) + ", " +
+                     std::to_string(c.len) + " bytes");
+        Rig rig(c.product);
+        rig.Ask(kBeginWrite);
+        rig.Ask(kLinkCheck);
+        const auto before = rig.model->Settings();
+        const Bytes a = rig.Ask(Command(c.code, c.len, 0, Filled(c.len, 1)));
+        ASSERT_EQ(a.size(), 64u);
+        EXPECT_EQ(a[3], c.code);
+        EXPECT_EQ(a[7], c.status);
+        if (c.status != 0x00) {
+            EXPECT_EQ(rig.model->Settings(), before);
+            EXPECT_EQ(rig.model->MacroMemory()[0], 0);
+            EXPECT_EQ(rig.model->ShootMemory().empty() ? 0 : rig.model->ShootMemory()[0], 0);
+            EXPECT_EQ(rig.model->LightFrameCount(), 0u);
+        }
+    }
+}
+
+// Memory, key-table, macro and fire-key writes are taken between BeginWrite
+// and EndWrite only; key colours and light frames come alone.
+TEST(FirmwareModel, WritesOutsideAWriteGroupAreRefusedAndChangeNothing) {
+    struct Case {
+        const char* product;
+        uint8_t code;
+        uint16_t offset;
+        std::vector<uint8_t> (FirmwareModel::*memory)() const;
+    } cases[] = {
+        {"mouse", 0x06, 0x0101, &FirmwareModel::Settings},
+        {"mouse", 0x09, 3, &FirmwareModel::KeyTable},
+        {"mouse", 0x15, 16, &FirmwareModel::MacroMemory},
+        {"mouse", 0x17, 16, &FirmwareModel::ShootMemory},
+        {"keyboard", 0x06, 40, &FirmwareModel::Settings},
+        {"mousepad", 0x06, 2, &FirmwareModel::Settings},
+        {"headset", 0x06, 2, &FirmwareModel::Settings},
+    };
+    const Bytes data = {0xDE, 0xAD, 0x42};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " code " + std::to_string(c.code));
+        Rig rig(c.product);
+        const Bytes write = Command(c.code, 3, c.offset, data);
+        const auto factory = ((*rig.model).*c.memory)();
+        EXPECT_EQ(rig.Ask(write)[7], 0xFE) << "before any group";
+        EXPECT_EQ(((*rig.model).*c.memory)(), factory);
+
+        EXPECT_EQ(rig.Ask(kBeginWrite)[7], 0x00);
+        EXPECT_EQ(rig.Ask(write)[7], 0x00) << "in the group";
+        const auto written = ((*rig.model).*c.memory)();
+        EXPECT_EQ(Bytes(written.begin() + c.offset, written.begin() + c.offset + 3), data);
+        EXPECT_EQ(rig.Ask(kEndWrite)[7], 0x00);
+
+        const Bytes again = Command(c.code, 3, c.offset, {1, 2, 3});
+        EXPECT_EQ(rig.Ask(again)[7], 0xFE) << "after the group";
+        EXPECT_EQ(((*rig.model).*c.memory)(), written);
+        EXPECT_EQ(rig.model->CompletedWriteGroups(), 1u);
+    }
+    Rig keyboard("keyboard");
+    EXPECT_EQ(keyboard.Ask(Command(0x0B, 3, 6, {10, 20, 30}))[7], 0x00);
+    EXPECT_EQ(keyboard.Ask(Command(0x12, 2, 0, {7, 8}))[7], 0x00);
+    EXPECT_EQ(keyboard.model->ColourBank(0)[7], 20);
+}
+
+// Through its receiver the mouse checks its link before each step: a write
+// whose first chunk does not come right after a link check is refused; the
+// chunks after it continue the same write. The keyboard makes no checks.
+TEST(FirmwareModel, MouseReceiverWritesNeedALinkCheckRightBefore) {
+    Rig rig("mouse-receiver");
+    const Bytes page0 = Filled(24, 0x10), page1 = Filled(24, 0x30), page2 = Filled(23, 0x50);
+    struct Step {
+        const char* what;
+        Bytes report;
+        uint8_t code, status;
+    };
+    const Step steps[] = {
+        // BeginWrite alone is taken: the program sends one after a switch to
+        // the receiver without a check right before it.
+        {"BeginWrite", kBeginWrite, 0x01, 0x00},
+        {"a write without its check", Command(0x06, 24, 300, page0), 0x06, 0xFE},
+        {"the check", kLinkCheck, 0xAA, 0x00},
+        {"chunk 1", Command(0x06, 24, 300, page0), 0x06, 0x00},
+        {"chunk 2 continues it", Command(0x06, 24, 324, page1), 0x06, 0x00},
+        {"a chunk that does not continue it", Command(0x06, 23, 400, page2), 0x06, 0xFE},
+        {"another check", kLinkCheck, 0xAA, 0x00},
+        {"a read between", Command(0x05, 1, 0), 0x05, 0x00},
+        {"a write after the read", Command(0x06, 23, 348, page2), 0x06, 0xFE},
+        {"the check again", kLinkCheck, 0xAA, 0x00},
+        {"chunk 3", Command(0x06, 23, 348, page2), 0x06, 0x00},
+        {"the check before EndWrite", kLinkCheck, 0xAA, 0x00},
+        {"EndWrite", kEndWrite, 0x02, 0x00},
+    };
+    for (const Step& s : steps) {
+        const Bytes a = rig.Ask(s.report);
+        ASSERT_EQ(a.size(), 64u) << s.what;
+        EXPECT_EQ(a[3], s.code) << s.what;
+        EXPECT_EQ(a[7], s.status) << s.what;
+    }
+    const Bytes mem = rig.model->Settings();
+    Bytes want = page0;
+    want.insert(want.end(), page1.begin(), page1.end());
+    want.insert(want.end(), page2.begin(), page2.end());
+    EXPECT_EQ(Bytes(mem.begin() + 300, mem.begin() + 371), want);
+    EXPECT_EQ(mem[400], sim::models::MouseFacts().settings[400]) << "the refused chunk";
+
+    // A check that did not reach the mouse is no check.
+    rig.Ask(kBeginWrite);
+    rig.model->SetLinkUp(false);
+    EXPECT_EQ(rig.Ask(kLinkCheck)[8], 0x00);
+    rig.model->SetLinkUp(true);
+    EXPECT_EQ(rig.Ask(Command(0x15, 4, 0, {0xAA, 0x55, 0x04, 0x00}))[7], 0xFE);
+    EXPECT_EQ(rig.model->MacroMemory()[0], 0);
+
+    // The keyboard behind its receiver and the mouse on its cable write
+    // without checks.
+    for (const char* product : {"keyboard-receiver", "mouse"}) {
+        Rig other(product);
+        other.Ask(kBeginWrite);
+        EXPECT_EQ(other.Ask(Command(0x06, 3, 40, {1, 2, 3}))[7], 0x00) << product;
+        EXPECT_EQ(other.model->Settings()[41], 2) << product;
+    }
 }
 
 TEST(FirmwareModel, FaultsOnRequest) {
@@ -311,6 +485,40 @@ TEST(FirmwareModel, HeadsetLedRegisters) {
     Rig rig("headset");
     EXPECT_EQ(rig.model->CommandCollectionNumber(), 0);
     EXPECT_EQ(rig.Ask(Command(0x05, 3, 0))[9], 2);  // lighting page byte 1
+}
+
+// The host writes the LED report its descriptor declares (the 17-byte
+// output report: the ID byte and 16 register bytes); the firmware must take
+// exactly that report ID, 0xFF.
+TEST(FirmwareModel, HeadsetLedReportIdAgreesBetweenDescriptorAndFirmware) {
+    auto headset = std::dynamic_pointer_cast<HeadsetModel>(MakeFirmwareModel("headset"));
+    ASSERT_TRUE(headset);
+    const Bytes d = headset->ReportDescriptor(3);
+    hid::ParsedDescriptor parsed;
+    ASSERT_TRUE(hid::ParseReportDescriptor(d.data(), d.size(), parsed));
+    ASSERT_EQ(parsed.collections.size(), 1u);
+    std::map<uint8_t, uint32_t> outputBits;  // per report ID, the ID byte included
+    for (const hid::HidCapability& cap : parsed.collections[0].caps)
+        if (cap.type == hid::ReportType::Output)
+            outputBits[cap.reportId] = std::max<uint32_t>(
+                outputBits[cap.reportId], cap.bitOffset + uint32_t(cap.bitSize) * cap.reportCount);
+    std::vector<uint8_t> seventeenBytes;
+    for (const auto& [id, bits] : outputBits)
+        if (bits == 17 * 8) seventeenBytes.push_back(id);
+    ASSERT_EQ(seventeenBytes, (std::vector<uint8_t>{0xFF}));
+
+    const sim::SimCollection col{3, 0, 0x0C, 0x01};
+    Bytes led(17, 0);
+    led[0] = seventeenBytes[0], led[1] = 0x22, led[2] = 0xAC, led[4] = 99;
+    EXPECT_TRUE(headset->OnSetOutputReport(col, led.data(), led.size()));
+    EXPECT_EQ(headset->LedRegister(0x22, 0xAC)[0], 99);
+    for (const auto& [id, bits] : outputBits) {
+        if (id == seventeenBytes[0]) continue;
+        led[0] = id, led[4] = 1;
+        EXPECT_FALSE(headset->OnSetOutputReport(col, led.data(), led.size())) << int(id);
+    }
+    EXPECT_EQ(headset->LedRegister(0x22, 0xAC)[0], 99);
+    EXPECT_EQ(headset->LedReportCount(), 1u);
 }
 
 TEST(FirmwareModel, EveryProductOfTheCatalogueHasAModel) {

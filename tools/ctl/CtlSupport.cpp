@@ -1,13 +1,50 @@
 #include "tools/ctl/CtlSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 
+#include "hid/HidDevice.h"
 #include "platform/InstanceLock.h"
 #include "sim/SimBus.h"
 
 namespace ctl {
+
+namespace {
+
+struct KindName {
+    const char* word;
+    hid::DeviceKind kind;
+};
+constexpr KindName kKinds[] = {{"mouse", hid::kKindMouse},
+                               {"keyboard", hid::kKindKeyboard},
+                               {"mousepad", hid::kKindMousePad},
+                               {"headset", hid::kKindHeadset}};
+
+struct CommandPath {
+    std::string path;
+    bool receiver = false;
+};
+
+// The command collection of a kind: the cable's when present, else the
+// receiver's.
+std::optional<CommandPath> FindCommandPath(hid::DeviceKind kind) {
+    hid::CHidDevice lister;
+    if (!lister.EnumerateInterfaces()) return std::nullopt;
+    std::optional<CommandPath> receiver;
+    while (const std::string* path = lister.NextPath()) {
+        const auto row = hid::FindInterfaceByPath(hid::ParseHidPathIds(*path));
+        if (!row) continue;
+        const auto& entry = hid::InterfaceTable()[*row];
+        if (entry.channel != hid::kChannelCommand || hid::KindOfRow(*row) != kind) continue;
+        if (!hid::IsReceiverType(entry.typeCode)) return CommandPath{*path, false};
+        if (!receiver) receiver = CommandPath{*path, true};
+    }
+    return receiver;
+}
+
+}  // namespace
 
 bool PrepareBus(CtlContext& ctx) {
     if (ctx.simulate.empty()) return true;
@@ -42,6 +79,60 @@ bool RequireDeviceAccess(CtlContext& ctx) {
     *ctx.err << "brommelivantos-ctl: the program is running and owns the devices; close it first, "
                 "or pass --force to use them anyway\n";
     return false;
+}
+
+std::string Hex(std::span<const uint8_t> bytes, std::string_view separator) {
+    std::string s;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i) s += separator;
+        s += Hex(bytes[i]);
+    }
+    return s;
+}
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", digits, value);
+    return text;
+}
+
+std::optional<hid::DeviceKind> ParseKind(const std::string& word) {
+    for (const auto& k : kKinds)
+        if (word == k.word) return k.kind;
+    return std::nullopt;
+}
+
+bool CommandSession::Open(CtlContext& ctx, const std::string& kindWord) {
+    if (!RequireDeviceAccess(ctx)) return false;
+    const auto kind = ParseKind(kindWord);
+    if (!kind) {
+        *ctx.err << "brommelivantos-ctl: unknown device kind '" << kindWord
+                 << "' (mouse, keyboard, mousepad or headset)\n";
+        return false;
+    }
+    const auto found = FindCommandPath(*kind);
+    if (!found) {
+        *ctx.err << "brommelivantos-ctl: no " << kindWord << " is connected\n";
+        return false;
+    }
+    hid::CHidDevice& device =
+        found->receiver ? channel_.ReceiverInterface() : channel_.CableInterface();
+    if (!device.Open(found->path, {.read = true, .write = true, .overlapped = true})) {
+        const int e = device.LastOpenError();
+        *ctx.err << "brommelivantos-ctl: cannot open " << found->path << ": "
+                 << (e ? std::strerror(e) : "not a usable HID interface") << "\n";
+        return false;
+    }
+    receiver_ = found->receiver;
+    channel_.SetLinkType(receiver_ ? 2 : 1);
+    channel_.SetOpen(true);
+    if (ctx.trace) {
+        std::ostream* out = ctx.out;
+        channel_.SetReportTrace([out](bool written, std::span<const uint8_t> report) {
+            *out << (written ? "> " : "< ") << Hex(report) << "\n";
+        });
+    }
+    return true;
 }
 
 }  // namespace ctl

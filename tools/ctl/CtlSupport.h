@@ -1,7 +1,13 @@
 #pragma once
 // Helpers shared by the commands of brommelivantos-ctl.
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "devices/DeviceChannel.h"
+#include "hid/Catalog.h"
 #include "tools/ctl/CtlCommand.h"
 
 namespace ctl {
@@ -18,6 +24,32 @@ bool RequireDeviceAccess(CtlContext& ctx);
 // A JSON string literal for text (quotes, backslashes and control
 // characters escaped), for the --json output of the commands.
 std::string JsonString(const std::string& text);
+
+// Bytes as two lower-case hex digits each, joined by `separator`.
+std::string Hex(std::span<const uint8_t> bytes, std::string_view separator = " ");
+// A number as at least `digits` lower-case hex digits.
+std::string Hex(unsigned value, int digits = 2);
+
+// The device kind a KIND word names: mouse, keyboard, mousepad or headset.
+std::optional<hid::DeviceKind> ParseKind(const std::string& word);
+
+// The command channel of one connected device, opened on the cable when the
+// device is there, else through its receiver. With --trace every report
+// written and read is printed ("> " and "< " followed by its hex bytes).
+class CommandSession {
+  public:
+    // `kindWord` is the KIND of the command line. Prints the reason and
+    // returns false when the device cannot be used: the program owns the
+    // devices, the word names no kind, none is connected, or it cannot be
+    // opened.
+    bool Open(CtlContext& ctx, const std::string& kindWord);
+    devices::DeviceChannel& Channel() { return channel_; }
+    bool OnReceiver() const { return receiver_; }
+
+  private:
+    devices::DeviceChannel channel_;
+    bool receiver_ = false;
+};
 
 // The program's instance name: its lock, bus and data folder names.
 inline constexpr const char* kInstanceName = "BROMMELIVANTOS";

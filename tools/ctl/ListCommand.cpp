@@ -52,7 +52,7 @@ std::string FormatLine(const ListedInterface& i, const std::string& path) {
 // capabilities, and match the table again.
 std::optional<ListedInterface> Identify(hid::CHidDevice& dev, const std::string& path,
                                         hid::HidPathIds ids) {
-    if (!dev.Open(path, true, false, true, false)) return std::nullopt;
+    if (!dev.Open(path, {.read = true, .overlapped = true})) return std::nullopt;
     ids.vendorId = dev.Attributes().vendorId;
     ids.productId = dev.Attributes().productId;
     const uint16_t usagePage = dev.Caps().usagePage;

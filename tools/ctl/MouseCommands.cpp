@@ -1,22 +1,17 @@
 // Mouse commands of brommelivantos-ctl: settings, apply, set-dpi. Each opens
-// the mouse (cable first, else the receiver) and runs the mouse engine on it.
+// the mouse's command channel (ctl::CommandSession: the cable first, else the
+// receiver) and runs the mouse engine on it.
 #include <json/value.h>
 #include <json/writer.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "devices/DeviceChannel.h"
 #include "devices/mouse/MouseEngine.h"
-#include "hid/Catalog.h"
-#include "hid/HidDevice.h"
 #include "profiles/AppFolders.h"
 #include "profiles/MouseProfiledata.h"
 #include "profiles/ProfileCheck.h"
@@ -29,70 +24,18 @@ using devices::mouse::MouseSettingsPage;
 
 constexpr uint16_t kFallbackWidth = 1920, kFallbackHeight = 1080;
 
-struct FoundPath {
-    std::string path;
-    bool receiver = false;
-};
-
-// The mouse's command collection: the cable's when present, else the receiver's.
-std::optional<FoundPath> FindMousePath() {
-    hid::CHidDevice lister;
-    if (!lister.EnumerateInterfaces()) return std::nullopt;
-    std::optional<FoundPath> receiver;
-    while (const std::string* path = lister.NextPath()) {
-        const auto row = hid::FindInterfaceByPath(hid::ParseHidPathIds(*path));
-        if (!row) continue;
-        const auto& entry = hid::InterfaceTable()[*row];
-        if (entry.channel != hid::kChannelCommand || hid::KindOfRow(*row) != hid::kKindMouse)
-            continue;
-        if (entry.typeCode != hid::kTypeMouseReceiver) return FoundPath{*path, false};
-        if (!receiver) receiver = FoundPath{*path, true};
-    }
-    return receiver;
-}
-
-std::string Hex2(unsigned v) {
-    char h[8];
-    std::snprintf(h, sizeof h, "%02x", v & 0xFF);
-    return h;
-}
-
 std::string Colour(uint8_t r, uint8_t g, uint8_t b) {
-    return Hex2(r) + Hex2(g) + Hex2(b);
+    const uint8_t rgb[] = {r, g, b};
+    return ctl::Hex(rgb, "");
 }
 
 // An opened mouse with its engine and a profile object that is never saved.
 class MouseSession {
   public:
     bool Open(ctl::CtlContext& ctx) {
-        if (!ctl::RequireDeviceAccess(ctx)) return false;
-        const auto found = FindMousePath();
-        if (!found) {
-            *ctx.err << "brommelivantos-ctl: no mouse is connected\n";
-            return false;
-        }
-        hid::CHidDevice& dev =
-            found->receiver ? channel_.ReceiverInterface() : channel_.CableInterface();
-        if (!dev.Open(found->path, true, true, true, false)) {
-            const int e = dev.LastOpenError();
-            *ctx.err << "brommelivantos-ctl: cannot open " << found->path << ": "
-                     << (e ? std::strerror(e) : "not a usable HID interface") << "\n";
-            return false;
-        }
-        channel_.SetLinkType(found->receiver ? 2 : 1);
-        channel_.SetOpen(true);
-        receiver_ = found->receiver;
-        if (ctx.trace) {
-            std::ostream* out = ctx.out;
-            channel_.SetReportTrace([out](bool written, std::span<const uint8_t> report) {
-                *out << (written ? "> " : "< ");
-                for (size_t i = 0; i < report.size(); ++i)
-                    *out << (i ? " " : "") << Hex2(report[i]);
-                *out << "\n";
-            });
-        }
+        if (!session_.Open(ctx, "mouse")) return false;
         engine_ = std::make_unique<CMouseEngine>(
-            channel_, profile_,
+            session_.Channel(), profile_,
             devices::mouse::MouseEngineFolders{
                 profiles::DeviceFolderPath(CMouseEngine::kFolderName),
                 profiles::GetDefaultDataFolder()});
@@ -106,7 +49,8 @@ class MouseSession {
             engine_->ReadMirror() == devices::kResultOk)
             return true;
         *ctx.err << "brommelivantos-ctl: the mouse does not answer"
-                 << (receiver_ ? " (switched off or out of the receiver's range)" : "") << "\n";
+                 << (session_.OnReceiver() ? " (switched off or out of the receiver's range)" : "")
+                 << "\n";
         return false;
     }
 
@@ -114,10 +58,9 @@ class MouseSession {
     profiles::CMouseProfiledata& Profile() { return profile_; }
 
   private:
-    devices::DeviceChannel channel_;
+    ctl::CommandSession session_;
     profiles::CMouseProfiledata profile_;
     std::unique_ptr<CMouseEngine> engine_;
-    bool receiver_ = false;
 };
 
 bool IsMouse(ctl::CtlContext& ctx, const char* usage, size_t args) {

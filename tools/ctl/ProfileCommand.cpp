@@ -1,6 +1,5 @@
 // brommelivantos-ctl profile show KIND [FILE]: prints the records of a profile
 // file as the program reads them. Reads only; nothing is written or created.
-#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,16 +11,12 @@
 #include "profiles/ProfileCheck.h"
 #include "profiles/Ze6533Profiledata.h"
 #include "tools/ctl/CtlCommand.h"
+#include "tools/ctl/CtlSupport.h"
 
 namespace {
 
+using ctl::Hex;
 using namespace profiles;
-
-std::string Hex(unsigned value, int digits = 2) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
 
 std::string Colour(unsigned r, unsigned g, unsigned b) {
     return Hex(r) + " " + Hex(g) + " " + Hex(b);
