@@ -59,7 +59,7 @@ struct KeyboardRig {
         devices::DeviceChannel& channel = device.Command();
         hid::CHidDevice& dev =
             model->IsReceiver() ? channel.ReceiverInterface() : channel.CableInterface();
-        opened = dev.Open(path, true, true, true, false);
+        opened = dev.Open(path, {.read = true, .write = true, .overlapped = true});
         channel.SetLinkType(model->IsReceiver() ? 2 : 1);
         channel.SetOpen(opened);
     }
