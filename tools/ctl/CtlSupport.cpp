@@ -1,5 +1,7 @@
 #include "tools/ctl/CtlSupport.h"
 
+#include "devices/DeviceKinds.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -12,15 +14,6 @@
 namespace ctl {
 
 namespace {
-
-struct KindName {
-    const char* word;
-    hid::DeviceKind kind;
-};
-constexpr KindName kKinds[] = {{"mouse", hid::kKindMouse},
-                               {"keyboard", hid::kKindKeyboard},
-                               {"mousepad", hid::kKindMousePad},
-                               {"headset", hid::kKindHeadset}};
 
 struct CommandPath {
     std::string path;
@@ -97,8 +90,7 @@ std::string Hex(unsigned value, int digits) {
 }
 
 std::optional<hid::DeviceKind> ParseKind(const std::string& word) {
-    for (const auto& k : kKinds)
-        if (word == k.word) return k.kind;
+    if (const devices::KindTraits* kind = devices::KindNamed(word)) return kind->kind;
     return std::nullopt;
 }
 
