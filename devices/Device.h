@@ -31,6 +31,7 @@
 #include "devices/Result.h"
 #include "devices/events/EventChannel.h"
 #include "hid/Catalog.h"
+#include "profiles/ProfileRecords.h"
 
 namespace devices {
 
@@ -112,8 +113,12 @@ class CDevice : public events::IEventSink {
     void SetListener(IDeviceListener* listener) { listener_.store(listener); }
 
     // --- the kind's operations (defaults for a kind that lacks them) -------
-    // The start-up read when the device is connected (connection timer).
+    // The start-up read when the device is connected (connection timer):
+    // ReadState, then the lighting thread.
     virtual void ReadDevice() {}
+    // What the device holds, read into the device and its profile, without
+    // starting anything (also for the tool).
+    virtual void ReadState() {}
     // The settings read after device event 0x401 / 0x402 (timer 1002).
     virtual Result ReloadSettings() { return kResultNoAnswer; }
     // Whether the device answers through its receiver (the cable: always).
@@ -129,6 +134,17 @@ class CDevice : public events::IEventSink {
         (void)change;
         return SwitchFollowUp::None;
     }
+    // Lighting as the lighting editor and the tool set it: the profile's
+    // light record; nullopt for a kind without lighting.
+    virtual std::optional<profiles::LightInfo> LightRecord() { return std::nullopt; }
+    // Stores the record in the profile (saved), takes it into the light
+    // state and sends it to the device; the write's result.
+    virtual Result ApplyLightRecord(const profiles::LightInfo& light) {
+        (void)light;
+        return kResultNoAnswer;
+    }
+    // How many lighting modes the kind's mode list offers.
+    virtual int LightModeCount() const { return 0; }
     // Game-event lighting: a mode shown for a while, then the light state
     // from before.
     void BeginGameLight(int mode);

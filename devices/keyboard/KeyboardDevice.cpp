@@ -129,13 +129,37 @@ FirmwareCheck CKeyboardDevice::TakeFirmwareCheck() {
 void CKeyboardDevice::ReadDevice() {
     if (!engine_) return;
     if (IsOpen()) lastCheck_ = CheckFirmware();
+    ReadState();
+    StartLightThread();
+}
+
+void CKeyboardDevice::ReadState() {
+    if (!engine_) return;
     // A keyboard that does not answer keeps what it had: the reads leave
     // their valid flags unset, and the writes read again.
     if (IsOpen()) (void)engine_->ReadStartup();
     LoadProfile();
     LoadLightState();
     if (IsOpen()) (void)ReloadSettings();
-    StartLightThread();
+}
+
+std::optional<profiles::LightInfo> CKeyboardDevice::LightRecord() {
+    return profile_.GetLightInfo();
+}
+
+Result CKeyboardDevice::ApplyLightRecord(const profiles::LightInfo& light) {
+    const bool custom = light.selectItem == kModeCustomColours &&
+                        profile_.GetLightInfo().selectItem != kModeCustomColours;
+    profile_.SetLightInfo(light);
+    SaveProfile();
+    LoadLightState();
+    const Result r = SendSettings();
+    if (r.Ok() && custom) PrepareCustomColours();
+    return r;
+}
+
+int CKeyboardDevice::LightModeCount() const {
+    return engine_ ? int(engine_->Lists().modes.size()) : 0;
 }
 
 Result CKeyboardDevice::ReloadSettings() {

@@ -61,6 +61,7 @@ class CKeyboardDevice : public CDevice {
     // Firmware check, start-up read (key table, key light map, LED map), the
     // profile, the settings page, the light state, the lighting thread.
     void ReadDevice() override;
+    void ReadState() override;
     // The result of the last start-up read's firmware check (then cleared).
     FirmwareCheck TakeFirmwareCheck();
     // After the program-wide 0x402 mark the profile is taken again first
@@ -70,6 +71,10 @@ class CKeyboardDevice : public CDevice {
     void OnLightControlStatus(int status) override;
     SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
     Result SendSettings();
+    std::optional<profiles::LightInfo> LightRecord() override;
+    // The page, and in mode 17 the custom colours too.
+    Result ApplyLightRecord(const profiles::LightInfo& light) override;
+    int LightModeCount() const override;
     // The custom colours of the page's positions to the keyboard (mode 17
     // only), or the profile's; the result of the write, 0 when not sent.
     Result WriteCustomColours();

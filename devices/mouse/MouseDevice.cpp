@@ -129,6 +129,12 @@ void CMouseDevice::LoadLightState() {
 
 void CMouseDevice::ReadDevice() {
     if (!engine_) return;
+    ReadState();
+    StartLightThread();
+}
+
+void CMouseDevice::ReadState() {
+    if (!engine_) return;
     // A mouse that does not answer keeps what it had: the reads below say
     // so by leaving their valid flags unset, and the writes read again.
     if (IsOpen()) (void)engine_->ReadStartup();
@@ -136,7 +142,27 @@ void CMouseDevice::ReadDevice() {
     LoadLightState();
     if (IsOpen()) (void)engine_->ReloadSettings();
     LoadLightState();
-    StartLightThread();
+    // Set up without a screen (the tool): the page keeps the screen the
+    // mouse was given last.
+    if (SetupValues().screenWidth == 0 && engine_->SettingsValid()) {
+        const MouseSettingsPage mirror = engine_->Mirror();
+        engine_->SetScreenSize(mirror.ScreenWidth(), mirror.ScreenHeight());
+    }
+}
+
+std::optional<profiles::LightInfo> CMouseDevice::LightRecord() {
+    return profile_.GetLightInfo();
+}
+
+Result CMouseDevice::ApplyLightRecord(const profiles::LightInfo& light) {
+    profile_.SetLightInfo(light);
+    SaveProfile();
+    LoadLightState();
+    return SendSettings();
+}
+
+int CMouseDevice::LightModeCount() const {
+    return engine_ ? int(engine_->Lists().modes.size()) : 0;
 }
 
 Result CMouseDevice::ReloadSettings() {

@@ -65,12 +65,16 @@ class CMouseDevice : public CDevice {
     // Start-up read: DeviceInfo and key table, the profile, the settings
     // page, the light state, and the lighting thread.
     void ReadDevice() override;
+    void ReadState() override;
     // The settings page into mirror and profile; the light state follows.
     Result ReloadSettings() override;
     bool IsReceiverLinkUp() override;
     SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
     // WriteSettings(0, 0, 1, screen); 0 before Setup.
     Result SendSettings();
+    std::optional<profiles::LightInfo> LightRecord() override;
+    Result ApplyLightRecord(const profiles::LightInfo& light) override;
+    int LightModeCount() const override;
 
     // The mouse's own preview; read it only while the lighting thread is
     // stopped (tests).

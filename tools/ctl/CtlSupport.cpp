@@ -1,6 +1,7 @@
 #include "tools/ctl/CtlSupport.h"
 
 #include "devices/DeviceKinds.h"
+#include "profiles/AppFolders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,11 @@ std::optional<hid::DeviceKind> ParseKind(const std::string& word) {
 }
 
 bool CommandSession::Open(CtlContext& ctx, const std::string& kindWord) {
+    return Open(ctx, kindWord, channel_);
+}
+
+bool CommandSession::Open(CtlContext& ctx, const std::string& kindWord,
+                          devices::DeviceChannel& channel) {
     if (!RequireDeviceAccess(ctx)) return false;
     const auto kind = ParseKind(kindWord);
     if (!kind) {
@@ -108,7 +114,7 @@ bool CommandSession::Open(CtlContext& ctx, const std::string& kindWord) {
         return false;
     }
     hid::CHidDevice& device =
-        found->receiver ? channel_.ReceiverInterface() : channel_.CableInterface();
+        found->receiver ? channel.ReceiverInterface() : channel.CableInterface();
     if (!device.Open(found->path, {.read = true, .write = true, .overlapped = true})) {
         const int e = device.LastOpenError();
         *ctx.err << "brommelivantos-ctl: cannot open " << found->path << ": "
@@ -116,15 +122,35 @@ bool CommandSession::Open(CtlContext& ctx, const std::string& kindWord) {
         return false;
     }
     receiver_ = found->receiver;
-    channel_.SetLinkType(receiver_ ? 2 : 1);
-    channel_.SetOpen(true);
+    channel.SetLinkType(receiver_ ? 2 : 1);
+    channel.SetOpen(true);
     if (ctx.trace) {
         std::ostream* out = ctx.out;
-        channel_.SetReportTrace([out](bool written, std::span<const uint8_t> report) {
+        channel.SetReportTrace([out](bool written, std::span<const uint8_t> report) {
             *out << (written ? "> " : "< ") << Hex(report) << "\n";
         });
     }
     return true;
+}
+
+std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string& kindWord,
+                                             CommandSession& session) {
+    const devices::KindTraits* kind = devices::KindNamed(kindWord);
+    std::unique_ptr<devices::CDevice> device = kind ? devices::MakeDevice(kind->kind) : nullptr;
+    if (!device) {
+        *ctx.err << "brommelivantos-ctl: unknown device kind '" << kindWord
+                 << "' (mouse, keyboard, mousepad or headset)\n";
+        return nullptr;
+    }
+    devices::DeviceSetup setup;
+    setup.appDataFolder = profiles::GetAppDataRoot();
+    setup.defaultDataFolder = profiles::GetDefaultDataFolder();
+    setup.deviceName = kind->Catalog().name;
+    setup.lightConfigName = kind->Catalog().lightConfigName ? kind->Catalog().lightConfigName : "";
+    device->Setup(setup);
+    if (!session.Open(ctx, kindWord, device->Command())) return nullptr;
+    device->ReadState();
+    return device;
 }
 
 }  // namespace ctl

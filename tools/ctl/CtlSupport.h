@@ -1,11 +1,13 @@
 #pragma once
 // Helpers shared by the commands of brommelivantos-ctl.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "devices/Device.h"
 #include "devices/DeviceChannel.h"
 #include "hid/Catalog.h"
 #include "tools/ctl/CtlCommand.h"
@@ -43,6 +45,8 @@ class CommandSession {
     // devices, the word names no kind, none is connected, or it cannot be
     // opened.
     bool Open(CtlContext& ctx, const std::string& kindWord);
+    // The same on a channel of the caller's (a device's own).
+    bool Open(CtlContext& ctx, const std::string& kindWord, devices::DeviceChannel& channel);
     devices::DeviceChannel& Channel() { return channel_; }
     bool OnReceiver() const { return receiver_; }
 
@@ -50,6 +54,13 @@ class CommandSession {
     devices::DeviceChannel channel_;
     bool receiver_ = false;
 };
+
+// The kind's wire-side device as the program would have it: set up with the
+// user's data folders (its selected profile loaded), its command channel
+// opened through `session`, and what the device holds read (ReadState).
+// Prints why and returns nullptr when it cannot be used.
+std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string& kindWord,
+                                             CommandSession& session);
 
 // The program's instance name: its lock, bus and data folder names.
 inline constexpr const char* kInstanceName = "BROMMELIVANTOS";

@@ -263,16 +263,16 @@ BROM_CTL_COMMAND("settings", "settings mouse",
                  "colour, polling index, active stage, each DPI stage (enabled, separate X/Y,\n"
                  "X and Y in steps and DPI, colour), screen size and the motion-correction\n"
                  "values. With --json: one JSON object.",
-                 &SettingsCommand);
+                 &SettingsCommand, "mouse");
 BROM_CTL_COMMAND("apply", "apply mouse PROFILE.Json",
                  "Sends a profile file to the mouse as a profile switch does: settings page,\n"
                  "the macros its keys use (from the mouse's data folder), then the key table.\n"
                  "Prints each step's result; the file is not changed. A file that is no valid\n"
                  "mouse profile (another kind, values of the wrong type or out of range) is\n"
                  "refused with each fault named, and nothing is sent.",
-                 &ApplyCommand);
+                 &ApplyCommand, "mouse");
 BROM_CTL_COMMAND("set-dpi", "set-dpi mouse STAGE DPI",
                  "Sets DPI stage STAGE (0..4) of the mouse's current settings page to DPI (X\n"
                  "and Y), converted to the mouse's steps (raised to its minimum, held at its\n"
                  "maximum), and prints the DPI the mouse now has.",
-                 &SetDpiCommand);
+                 &SetDpiCommand, "mouse");

@@ -23,6 +23,17 @@ const std::vector<CtlCommandInfo>& Commands() {
     return Registry();
 }
 
+const CtlCommandInfo* FindCommand(const std::string& name, const std::vector<std::string>& args,
+                                  std::vector<std::string>* kinds) {
+    for (const CtlCommandInfo& c : Registry()) {
+        if (name != c.name) continue;
+        if (!c.kind) return &c;
+        if (!args.empty() && args[0] == c.kind) return &c;
+        if (kinds) kinds->push_back(c.kind);
+    }
+    return nullptr;
+}
+
 }  // namespace ctl
 
 namespace {
@@ -101,11 +112,18 @@ int main(int argc, char** argv) {
         PrintHelp(std::cout);
         return 0;
     }
-    for (const auto& c : ctl::Commands()) {
-        if (command == c.name) {
-            if (!ctl::PrepareBus(ctx)) return 2;
-            return c.handler(ctx);
-        }
+    std::vector<std::string> kinds;
+    if (const ctl::CtlCommandInfo* c = ctl::FindCommand(command, ctx.args, &kinds)) {
+        if (!ctl::PrepareBus(ctx)) return 2;
+        return c->handler(ctx);
+    }
+    if (!kinds.empty()) {
+        std::string list;
+        for (const std::string& k : kinds)
+            list += (list.empty() ? "" : ", ") + k;
+        std::cerr << "brommelivantos-ctl: " << command << " needs KIND, one of: " << list
+                  << " (see --help)\n";
+        return 2;
     }
     std::cerr << "brommelivantos-ctl: unknown command '" << command << "' (see --help)\n";
     return 2;
