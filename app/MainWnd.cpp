@@ -14,6 +14,7 @@
 #include "app/SetWnd.h"
 #include "app/ipc/MessageNames.h"
 #include "app/pages/DeviceSettings.h"
+#include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
@@ -392,6 +393,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::MouseSettingsDrag, &CMainWnd::OnDeviceSettings},
         {Route::PollingRate, &CMainWnd::OnDeviceSettings},
         {Route::KeyboardSettings, &CMainWnd::OnDeviceSettings},
+        {Route::TypingTestReset, &CMainWnd::OnDeviceSettings},
         {Route::DpiStageColour, &CMainWnd::OnDeviceSettings},
         {Route::DemoDevices, &CMainWnd::OnDemoDevices},
     };

@@ -1,5 +1,6 @@
 #include "app/pages/DevicePages.h"
 
+#include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
 #include "app/pages/UsbDevice.h"
 

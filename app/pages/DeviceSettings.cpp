@@ -275,15 +275,18 @@ int WindowDpiOf(ui::CWindowWnd* wnd) {
 
 bool HandleDeviceSettings(CTervanicUSBDevice* current, const ui::TNotifyUI& msg,
                           const RouteHit& hit) {
-    if (hit.route == Route::KeyboardSettings) return false;
     if (!msg.pSender) return false;
+    // Which page's handlers act goes by the device's type code (its stored
+    // row is the cable's, also through the receiver).
+    const bool keyboard = current && current->TypeCode() == hid::kTypeKeyboard;
+    if (hit.route == Route::KeyboardSettings || hit.route == Route::TypingTestReset ||
+        (hit.route == Route::PollingRate && keyboard))
+        return HandleKeyboardSettings(current, msg);
     int n = 0;
     const Row* row = MatchRow(msg.sType, msg.pSender->GetName(), n);
     if (!row) return false;
     if (!current) return true;
-    // The polling options exist on several pages: only the mouse's act here
-    // (the keyboard's are not handled yet).
-    if (IsPollingRow(*row) && current->TypeCode() == hid::kTypeKeyboard) return false;
+    // The polling options exist on several pages: here only the mouse's act.
     if (IsPollingRow(*row) && current->TypeCode() != hid::kTypeMouse) return true;
     auto* mouse = static_cast<CTervanicMouseDevice*>(current->GetInterface("TervanicMouseDevice"));
     if (!mouse) return true;

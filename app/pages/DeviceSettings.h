@@ -20,11 +20,13 @@ class CTervanicUSBDevice;
 class CTervanicMouseDevice;
 
 // current: the device of the selected selector item (nullptr when none).
-// True when the event was one of the settings controls. The keyboard's
-// controls (repeat delay and rate, the three switch options, its polling
-// options) are not handled here yet and return false.
+// True when the event was one of the settings controls (the mouse's here,
+// the keyboard's through HandleKeyboardSettings).
 bool HandleDeviceSettings(CTervanicUSBDevice* current, const ui::TNotifyUI& msg,
                           const RouteHit& hit);
+// The keyboard's: polling options, repeat delay and rate, the three switches,
+// the typing test box. They act only when the current device is a keyboard.
+bool HandleKeyboardSettings(CTervanicUSBDevice* current, const ui::TNotifyUI& msg);
 
 // The stage colour flow of "DPI_color_option_" + n: runs the colour picker
 // modally from the stage button's colour; an accepted colour goes to the

@@ -140,4 +140,19 @@ AssignmentName MouseAssignmentName(uint8_t type, uint8_t p1, uint8_t p2,
     }
 }
 
+AssignmentName KeyboardAssignmentName(uint8_t type, uint8_t p1, uint8_t p2,
+                                      const std::vector<std::string>& macroNames) {
+    // The keyboard's own function keys are named as the layer keys are; its
+    // keys name no gun.
+    if (type == 0xD0) return LayerKeyName(type, p1, p2);
+    if (type == 0x72) return Literal("关闭");
+    return MouseAssignmentName(type, p1, p2, macroNames);
+}
+
+const char* DefaultKeyCaption(uint8_t type, uint8_t p1, uint8_t p2) {
+    for (const auto& row : devices::macro::KeyTable())
+        if (row.type == type && row.data1 == p1 && row.data2 == p2) return row.name;
+    return nullptr;
+}
+
 }  // namespace app::pages

@@ -25,4 +25,13 @@ struct AssignmentName {
 AssignmentName MouseAssignmentName(uint8_t type, uint8_t p1, uint8_t p2,
                                    const std::vector<std::string>& macroNames);
 
+// The same on the keyboard: its function keys (type 0xD0) are named like the
+// layer keys, and type 0x72 (a gun on the mouse) has no name of its own.
+AssignmentName KeyboardAssignmentName(uint8_t type, uint8_t p1, uint8_t p2,
+                                      const std::vector<std::string>& macroNames);
+
+// The language key of the key-table row with exactly these bytes; nullptr
+// when none (a position's default caption).
+const char* DefaultKeyCaption(uint8_t type, uint8_t p1, uint8_t p2);
+
 }  // namespace app::pages

@@ -157,14 +157,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     bool hiddenPause_ = false;
 };
 
-// The pages of the three kinds whose page half is small so far: they show
+// The pages of the two kinds whose page half is small so far: they show
 // their status and watch their link; their editors arrive with their kinds.
-class CTervanicKeyboardDevice : public CTervanicUSBDevice {
-  public:
-    CTervanicKeyboardDevice() : CTervanicUSBDevice(hid::kKindKeyboard) {}
-    std::string_view GetClass() const override { return "TervanicKeyboardDevice"; }
-};
-
 class CTervanicMousePadDevice : public CTervanicUSBDevice {
   public:
     CTervanicMousePadDevice() : CTervanicUSBDevice(hid::kKindMousePad) {}
