@@ -20,6 +20,8 @@ const char* ResultMeaning(int result) {
             return "the device rejected the command (status 0xFE)";
         case kResultBadBank:
             return "key table bank other than 0";
+        case kResultDropped:
+            return "light frame dropped while the channel was busy";
         default:
             return "unknown result";
     }

@@ -46,6 +46,9 @@ enum DeviceResult : int {
     kResultRejectedFF = -102,    // answer status 0xFF
     kResultRejectedFE = -103,    // answer status 0xFE
     kResultBadBank = -201,       // key table bank other than 0
+    // The host's own: a light frame dropped whole because a configuration
+    // command was on the wire (its remaining chunks were not sent).
+    kResultDropped = -2,
 };
 
 // A short English explanation of a result code, for tools and logs.

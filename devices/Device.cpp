@@ -30,7 +30,6 @@ enum SequenceMode {
     kSeqBlink = 4
 };
 
-
 uint32_t Pack(const Rgba& c) {
     return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
 }
@@ -189,7 +188,7 @@ void CDevice::LightThreadProc(platform::StopEvent& stop) {
             counter = 0;
             RunLightStep(state);
         }
-        AfterLightPass();
+        AfterLightPass(stop);
     }
     platform::DebugOut(traits_.lightStopTrace);
 }

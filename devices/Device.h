@@ -186,8 +186,8 @@ class CDevice : public events::IEventSink {
     // effect sequence.
     virtual std::span<const LightModeRow> LightModes() const { return BasePreviewModes(); }
     // After every pass of the lighting thread (keyboard, headset: stream the
-    // frame).
-    virtual void AfterLightPass() {}
+    // frame); a pause waits on `stop`, so that stopping never waits for it.
+    virtual void AfterLightPass(platform::StopEvent& stop) { (void)stop; }
     // Whether a mode without a row of LightModes runs the effect sequence;
     // false: such a mode only leaves the preview as it is.
     virtual bool RunsEffectSequence() const { return true; }

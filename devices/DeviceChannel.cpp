@@ -263,6 +263,25 @@ Result DeviceChannel::StreamLight(std::span<const uint8_t> frame) {
     return kResultOk;
 }
 
+Result DeviceChannel::StreamLightFrame(std::span<const uint8_t> frame) {
+    std::lock_guard lock(lightLock_);
+    const size_t total = std::min(frame.size(), kMaxConfigLength);
+    const size_t chunk = ChunkSize();
+    for (size_t pos = 0; pos < total; pos += chunk) {
+        if (IsBusy()) {
+            droppedFrames_.fetch_add(1);
+            return kResultDropped;
+        }
+        const size_t len = std::min(chunk, total - pos);
+        CommandReport report =
+            CommandReport::Make(kCmdStreamLight, static_cast<uint8_t>(len),
+                                static_cast<uint16_t>(pos), frame.subspan(pos, len));
+        const int r = Command(report, nullptr, Mode::Quiet);
+        if (r != kResultOk) return r;
+    }
+    return kResultOk;
+}
+
 Result DeviceChannel::WriteMacros(std::span<const uint8_t> image) {
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdWriteMacros, Direction::Write, 0, {}, image, ChunkSize());

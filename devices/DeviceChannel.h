@@ -91,6 +91,11 @@ class DeviceChannel {
     Result ReadKeyColours(int bank, std::span<uint8_t> destination, unsigned bankStride = 512);
     Result WriteKeyColours(std::span<const uint8_t> colours, int bank, unsigned bankStride = 512);
     Result StreamLight(std::span<const uint8_t> frame);
+    // One whole light frame, or none: a frame that finds a configuration
+    // command on the wire, at its start or between its chunks, is dropped
+    // (kResultDropped; the next frame carries the newest state).
+    Result StreamLightFrame(std::span<const uint8_t> frame);
+    uint64_t DroppedLightFrames() const { return droppedFrames_.load(); }
     Result WriteMacros(std::span<const uint8_t> image);
     // Fixed chunks of 56 bytes on either link; takes no command lock.
     Result WriteShootData(std::span<const uint8_t> image);
@@ -135,6 +140,7 @@ class DeviceChannel {
     std::mutex traceMutex_;
     ReportTraceHook traceHook_;
     std::atomic<uint64_t> droppedLight_{0};
+    std::atomic<uint64_t> droppedFrames_{0};
 };
 
 // Formats 64 bytes as the two trace lines of 32 hex bytes, groups of four.

@@ -110,8 +110,8 @@ bool HandleKeyboardSettings(CTervanicUSBDevice* current, const ui::TNotifyUI& ms
         // The repeat, switch and test-box controls act only on a keyboard
         // (its stored row is the cable's, also through the receiver).
         if (!current || current->TypeCode() != hid::kTypeKeyboard) return true;
-        auto* keyboard = static_cast<CTervanicKeyboardDevice*>(
-            current->GetInterface("TervanicKeyboardDevice"));
+        auto* keyboard =
+            static_cast<CTervanicKeyboardDevice*>(current->GetInterface("TervanicKeyboardDevice"));
         if (keyboard) row.handler(Event{*keyboard, msg.pSender, prefix ? split.number : 0});
         return true;
     }

@@ -241,4 +241,104 @@ Result CKeyboardDevice::SetCustomKeyColor(int position) {
     return WriteCustomColours();
 }
 
+// --- lighting ----------------------------------------------------------------
+
+namespace {
+
+// The keyboard's schedule as mode rows: every mode the lighting engine has a
+// step for, with its thresholds by speed (the step itself runs in
+// RunKindStep). A mode without a row runs the effect sequence.
+std::vector<LightModeRow> KeyboardModeRows() {
+    std::vector<LightModeRow> rows;
+    for (int mode = 0; mode < 64; ++mode) {
+        if (!CKeyboardLighting::HasMode(mode)) continue;
+        LightModeRow row{mode, {}, &LightPreview::PreviewOff};
+        for (int speed = 0; speed < 5; ++speed) {
+            LightState s;
+            s.mode = mode;
+            s.speed = speed;
+            row.thresholds[size_t(speed)] =
+                uint8_t(std::clamp(CKeyboardLighting::Threshold(s), 0, 255));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool StreamedMode(int mode) {
+    return mode == kModeAudio || mode == kModeAmbientColour;
+}
+
+}  // namespace
+
+std::span<const LightModeRow> CKeyboardDevice::LightModes() const {
+    static const std::vector<LightModeRow> rows = KeyboardModeRows();
+    return rows;
+}
+
+bool CKeyboardDevice::RunKindStep(const LightState& state, LightPreview& preview) {
+    if (!CKeyboardLighting::HasMode(state.mode)) return false;
+    lighting_.SetLightState(state, profile_.GetLightInfo().zzccLedMode);
+    if (state.mode == kModeCustomColours) lighting_.SetCustomColours(customColours_);
+    lighting_.Step(frame_);
+    frameReady_ = true;
+    const size_t n = std::min(frame_.size(), LightCount());
+    for (size_t i = 0; i < n; ++i)
+        preview.SetColour(i, frame_[i]);
+    return true;
+}
+
+bool CKeyboardDevice::StreamsLights() const {
+    return hostControl_.load() != 0 && StreamedMode(GetLightState().mode);
+}
+
+// In the host-driven modes, while the program controls the lights, each new
+// frame goes to the keyboard through its LED map. A frame that finds the
+// channel busy is dropped whole (the next carries the newest state); a failed
+// send pauses the thread 200 ms.
+void CKeyboardDevice::AfterLightPass(platform::StopEvent& stop) {
+    if (!engine_ || !StreamsLights() || !IsOpen()) return;
+    CKeyboardLighting::Frame frame;
+    bool fresh = false;
+    WithPreview([&](LightPreview&) {
+        fresh = frameReady_;
+        frameReady_ = false;
+        frame = frame_;
+    });
+    if (!fresh) return;
+    const std::array<uint8_t, kPositions> leds = engine_->LedMap();
+    std::array<uint8_t, kStreamBufferSize> bytes{};
+    const size_t length = EncodeStreamFrame(frame, leds, engine_->FrameLength(), bytes);
+    if (length == 0) return;
+    const Result r = Command().StreamLightFrame(std::span<const uint8_t>(bytes).first(length));
+    if (r.Ok()) {
+        streamed_.fetch_add(1);
+        return;
+    }
+    if (r != kResultDropped) stop.Wait(200);
+}
+
+void CKeyboardDevice::OnKeyTrigger(int deviceKey, int kind) {
+    if (!engine_) return;
+    const int position = engine_->PositionOfDeviceKey(deviceKey);
+    if (position < 0) return;  // a key the page has no position for
+    WithPreview([&](LightPreview&) { lighting_.TriggerKey(position, kind); });
+}
+
+void CKeyboardDevice::FeedAudioSpectrum(std::span<const int32_t> levels) {
+    WithPreview([&](LightPreview&) { lighting_.FeedAudioSpectrum(levels); });
+}
+
+void CKeyboardDevice::FeedAudioColor(std::span<const uint32_t> values) {
+    WithPreview([&](LightPreview&) { lighting_.FeedAudioColor(values); });
+}
+
+void CKeyboardDevice::SetAudioStyle(const AudioStyle& style) {
+    WithPreview([&](LightPreview&) { lighting_.SetAudioStyle(style); });
+}
+
+void CKeyboardDevice::SeedLighting(uint32_t seed) {
+    WithPreview([&](LightPreview&) { lighting_.Seed(seed); });
+}
+
 }  // namespace devices::keyboard

@@ -10,10 +10,12 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "devices/Device.h"
 #include "devices/keyboard/KeyboardEngine.h"
+#include "devices/keyboard/KeyboardLighting.h"
 #include "profiles/KeyboardProfiledata.h"
 
 namespace devices::keyboard {
@@ -84,8 +86,26 @@ class CKeyboardDevice : public CDevice {
     Result SetCustomKeyColor(int position);
     int HostLightControl() const { return hostControl_.load(); }
 
+    // --- lighting ---------------------------------------------------------------
+    // Audio levels and colours from the audio light (any thread).
+    void FeedAudioSpectrum(std::span<const int32_t> levels);
+    void FeedAudioColor(std::span<const uint32_t> values);
+    void SetAudioStyle(const AudioStyle& style);
+    // Frames sent to the keyboard since the start, and dropped because the
+    // channel was busy.
+    uint64_t StreamedFrames() const { return streamed_.load(); }
+    // Seeds the lighting engine's random effects (tests).
+    void SeedLighting(uint32_t seed);
+
+    // IEventSink: a key pressed (kind 1) or released (2) on the cable.
+    void OnKeyTrigger(int deviceKey, int kind) override;
+
   protected:
     bool PowerStatusNeedsLink() const override { return true; }
+    std::span<const LightModeRow> LightModes() const override;
+    bool RunKindStep(const LightState& state, LightPreview& preview) override;
+    void AfterLightPass(platform::StopEvent& stop) override;
+    bool StreamsLights() const override;
 
   private:
     FirmwareCheck CheckFirmware();
@@ -99,6 +119,11 @@ class CKeyboardDevice : public CDevice {
     std::optional<FirmwareCheck> lastCheck_;
     std::atomic<int> hostControl_{1};
     std::array<Rgb, kPositions> customColours_{};
+    // Under the preview lock: the lighting engine and the last frame.
+    CKeyboardLighting lighting_;
+    CKeyboardLighting::Frame frame_{};
+    bool frameReady_ = false;
+    std::atomic<uint64_t> streamed_{0};
 };
 
 }  // namespace devices::keyboard

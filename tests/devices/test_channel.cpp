@@ -213,11 +213,11 @@ TEST(DeviceChannel, UnplugInTheMiddleOfAChunkedTransfer) {
 
 TEST(DeviceChannel, KeyboardTransfersThroughTheReceiver) {
     ChannelRig rig("keyboard-receiver");
-    ASSERT_EQ(rig.channel.SetConfigLength(384), kResultOk);
-    Bytes table(384);
+    ASSERT_EQ(rig.channel.SetConfigLength(378), kResultOk);  // 126 keys
+    Bytes table(378);
     EXPECT_EQ(rig.channel.ReadKeyTable(table), kResultOk);
     EXPECT_EQ(table, rig.model->KeyTable());
-    EXPECT_EQ(rig.model->HostReportCount(), 16u);  // 384 / 24
+    EXPECT_EQ(rig.model->HostReportCount(), 16u);  // 15 chunks of 24, one of 18
     table[0] = 0x70;
     EXPECT_EQ(rig.channel.BeginWrite(), kResultOk);
     EXPECT_EQ(rig.channel.WriteKeyTable(table, 0), kResultOk);
@@ -225,9 +225,9 @@ TEST(DeviceChannel, KeyboardTransfersThroughTheReceiver) {
     EXPECT_EQ(rig.model->KeyTable(), table);
 
     Bytes map(200, 0xEE);
-    EXPECT_EQ(rig.channel.ReadKeyLightMap(map), kResultOk);  // 128 bytes, the rest untouched
-    EXPECT_EQ(map[127], 127);
-    EXPECT_EQ(map[128], 0xEE);
+    EXPECT_EQ(rig.channel.ReadKeyLightMap(map), kResultOk);  // 126 bytes, the rest untouched
+    EXPECT_EQ(map[125], 125);
+    EXPECT_EQ(map[126], 0xEE);
 
     Bytes colours(384);
     for (size_t i = 0; i < colours.size(); ++i)

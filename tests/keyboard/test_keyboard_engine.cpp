@@ -4,8 +4,8 @@
 // page table by hand.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 #include "devices/CommandReport.h"
 #include "devices/events/EventValues.h"
@@ -175,7 +175,8 @@ TEST(KeyboardEngine, CustomColoursOfABankReachTheColourMemoryAtItsPlace) {
     ASSERT_EQ(rig.Engine().WriteCustomColours(colours, 2), devices::kResultOk);
     const std::vector<uint8_t> bank = rig.model->ColourBank(2);
     // LED 0 at the bank's start (offset 1024 of the colour memory), LED 7 at 21.
-    EXPECT_EQ(std::vector<uint8_t>(bank.begin(), bank.begin() + 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::vector<uint8_t>(bank.begin(), bank.begin() + 3),
+              (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(std::vector<uint8_t>(bank.begin() + 21, bank.begin() + 24),
               (std::vector<uint8_t>{70, 71, 72}));
     EXPECT_EQ(rig.model->ColourBank(1), std::vector<uint8_t>(512, 0));
@@ -192,8 +193,8 @@ TEST(KeyboardEngine, LedEntriesBeyondTheFrameNeverIndexPastIt) {
         uint8_t entry;
         size_t length;
         bool used;
-    } cases[] = {{125, 378, true}, {126, 378, false}, {169, 378, false}, {170, 378, false},
-                 {171, 378, false}, {254, 378, false}, {255, 378, false},  {169, 512, true},
+    } cases[] = {{125, 378, true},  {126, 378, false}, {169, 378, false}, {170, 378, false},
+                 {171, 378, false}, {254, 378, false}, {255, 378, false}, {169, 512, true},
                  {170, 512, false}, {171, 512, false}};
     for (const Case& c : cases) {
         const auto at = devices::keyboard::LedOffset(c.entry, c.length);

@@ -165,7 +165,7 @@ TEST(FirmwareModel, FactoryKeyTables) {
 
     Rig kb("keyboard");
     const Bytes t = kb.model->KeyTable();
-    ASSERT_EQ(t.size(), 384u);
+    ASSERT_EQ(t.size(), 378u);  // 126 keys
     auto key = [&](size_t k) { return Bytes(t.begin() + 3 * k, t.begin() + 3 * k + 3); };
     EXPECT_EQ(key(0), (Bytes{0x20, 0x00, 0x29}));  // Esc
     EXPECT_EQ(key(16), (Bytes{0xA0, 0x1B, 0x00}));
