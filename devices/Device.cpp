@@ -1,6 +1,7 @@
 #include "devices/Device.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/Debug.h"
 #include "platform/TickClock.h"
@@ -171,9 +172,30 @@ int CDevice::CurrentThreshold(const LightState& state) const {
     return row ? row->thresholds[size_t(s.speed)] : 0;
 }
 
+// A stream at full speed (threshold 0) is paced by the link itself: each
+// frame is computed as soon as the last one went out, but not more often
+// than this, so that a device that answers at once does not spin the thread.
+constexpr int kStreamFloorMs = 4;
+
+bool CDevice::NextLightPass(platform::StopEvent& stop) {
+    using Clock = std::chrono::steady_clock;
+    if (!StreamsLights() || CurrentThreshold(GetLightState()) != 0) return NextPass(stop);
+    // The floor counts from the start of the last pass: a slow link is not
+    // slowed further.
+    const auto since = Clock::now() - lastPass_;
+    const auto floor = std::chrono::milliseconds(kStreamFloorMs);
+    const int wait =
+        since >= floor
+            ? 0
+            : int(std::chrono::duration_cast<std::chrono::milliseconds>(floor - since).count());
+    const bool stopped = wait > 0 ? stop.Wait(wait) : stop.IsSet();
+    lastPass_ = Clock::now();
+    return !stopped;
+}
+
 void CDevice::LightThreadProc(platform::StopEvent& stop) {
     int counter = 0;
-    while (NextPass(stop)) {
+    while (NextLightPass(stop)) {
         if (!command_.IsOpen() || (!previewsSeen_.load() && !StreamsLights())) {
             if (stop.Wait(100)) break;
             continue;

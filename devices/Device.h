@@ -14,6 +14,7 @@
 // destructor (StopThreads), so no thread calls into a half-destroyed object.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -207,6 +208,9 @@ class CDevice : public events::IEventSink {
 
   private:
     void LightThreadProc(platform::StopEvent& stop);
+    // Waits for the next pass: the next tick change, or for a stream at full
+    // speed the link's own pace; false when stopped.
+    bool NextLightPass(platform::StopEvent& stop);
     // Threshold of the current mode at the current speed.
     int CurrentThreshold(const LightState& state) const;
     void RunLightStep(const LightState& state);
@@ -232,6 +236,7 @@ class CDevice : public events::IEventSink {
     std::atomic<uint64_t> lightSteps_{0};
     std::atomic<bool> previewsSeen_{true};
     CDeviceThread lightThread_;
+    std::chrono::steady_clock::time_point lastPass_{};  // lighting thread only
 
     LightState gameSaved_;
     bool inGameLight_ = false;

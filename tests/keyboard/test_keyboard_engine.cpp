@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "devices/CommandReport.h"
 #include "devices/events/EventValues.h"
@@ -241,6 +243,100 @@ TEST(KeyboardEngine, OldFirmwareStartsTheUpdateToolAndTheReadGoesOn) {
         EXPECT_TRUE(rig.Engine().KeyTableValid());  // the read went on
         rig.device.StopThreads();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Waits for a condition the lighting thread makes true.
+template <class Done>
+bool WaitFor(Done done, int ms = 3000) {
+    for (int i = 0; i < ms / 5 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+void SetMode(KeyboardRig& rig, int mode) {
+    profiles::LightInfo light = rig.Profile().GetLightInfo();
+    light.selectItem = uint8_t(mode);
+    light.speed = 4;
+    light.light = 4;
+    ASSERT_EQ(rig.device.ApplyLightRecord(light), devices::kResultOk);
+}
+
+// The host-driven modes stream while the program controls the lights; the
+// device-run modes and a released control only animate the preview.
+TEST(KeyboardLighting, FramesStreamOnlyInTheHostModesWhileTheProgramControlsTheLights) {
+    KeyboardRig rig;
+    rig.device.ReadState();
+    SetMode(rig, 29);
+    const uint32_t colour[] = {0x10, 0x20, 0x30};
+    rig.device.FeedAudioColor(colour);
+    rig.device.OnLightControlStatus(0);  // another program controls the lights
+    ASSERT_TRUE(rig.device.StartLightThread());
+    const uint64_t steps = rig.device.LightSteps();
+    ASSERT_TRUE(WaitFor([&] { return rig.device.LightSteps() > steps + 3; }));
+    EXPECT_EQ(rig.model->LightFrameCount(), 0u);  // the page animates, nothing is sent
+
+    rig.device.OnLightControlStatus(1);
+    EXPECT_TRUE(rig.model->HostLightControlOn());
+    ASSERT_TRUE(WaitFor([&] { return rig.model->LightFrameCount() >= 2; }));
+    // One frame is 126 keys × 3 bytes; key k's light is LED k. Mode 29 fills
+    // every position with the colour at the top level (255 × c ÷ 256).
+    const std::vector<uint8_t> frame = rig.model->LastLightFrame();
+    ASSERT_GE(frame.size(), 378u);
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 3),
+              (std::vector<uint8_t>{0x0F, 0x1F, 0x2F}));
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin() + 375, frame.begin() + 378),
+              (std::vector<uint8_t>{0x0F, 0x1F, 0x2F}));
+
+    // A device-run mode: the stream stops.
+    SetMode(rig, 5);
+    const uint64_t sent = rig.model->LightFrameCount();
+    const uint64_t stepsNow = rig.device.LightSteps();
+    ASSERT_TRUE(WaitFor([&] { return rig.device.LightSteps() > stepsNow + 3; }));
+    EXPECT_EQ(rig.model->LightFrameCount(), sent);
+}
+
+// A refused frame pauses the thread 200 ms before the next one; a stop
+// during the pause ends it at once.
+TEST(KeyboardLighting, AFailedFramePausesTheStream) {
+    KeyboardRig rig;
+    rig.device.ReadState();
+    SetMode(rig, 29);
+    sim::models::Fault fault;
+    fault.kind = sim::models::FaultKind::Status;
+    fault.status = 0xFF;
+    fault.onlyCode = devices::kCmdStreamLight;
+    fault.commands = -1;
+    rig.model->SetFault(fault);
+    rig.model->ClearHostReports();
+    ASSERT_TRUE(rig.device.StartLightThread());
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    // Without the pause a frame would be tried at every tick change (~28 in
+    // 450 ms); with it at most one every 200 ms.
+    EXPECT_GE(rig.Sent(devices::kCmdStreamLight), 1u);
+    EXPECT_LE(rig.Sent(devices::kCmdStreamLight), 4u);
+    const auto start = std::chrono::steady_clock::now();
+    rig.device.StopThreads();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+}
+
+// A key press on the cable lights its position in the glow mode; a device
+// key with no position is ignored.
+TEST(KeyboardLighting, KeyTriggersReachTheirPosition) {
+    KeyboardRig rig;
+    rig.device.ReadState();
+    SetMode(rig, 24);
+    ASSERT_TRUE(rig.device.StartLightThread());
+    const uint64_t steps = rig.device.LightSteps();
+    ASSERT_TRUE(WaitFor([&] { return rig.device.LightSteps() > steps + 2; }));  // mode prepared
+    rig.device.OnKeyTrigger(200, 1);  // no position has device key 200
+    rig.device.OnKeyTrigger(5, 1);    // device key 5 is position 5
+    ASSERT_TRUE(WaitFor([&] { return (rig.device.GetLightColor(5) >> 24) > 0; }));
+    EXPECT_EQ(rig.device.GetLightColor(100) >> 24, 0u);  // far from the key: dark
+    rig.device.StopThreads();
 }
 
 }  // namespace

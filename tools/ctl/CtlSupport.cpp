@@ -153,4 +153,34 @@ std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string&
     return device;
 }
 
+std::string Outcome(int result) {
+    return std::to_string(result) + " (" + devices::ResultMeaning(result) + ")";
+}
+
+std::string MacroOutcome(int result) {
+    if (result == 0) return "0 (done)";
+    if (result < 0) return std::to_string(result) + " (failed)";
+    return std::to_string(result) + " (too large: " + std::to_string(result) +
+           " events beyond the macro memory, nothing sent)";
+}
+
+std::string OneLineJson(const Json::Value& v) {
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return Json::writeString(b, v);
+}
+
+bool RefuseInvalidProfile(CtlContext& ctx, const std::string& path,
+                          const profiles::ProfileCheck& check, const char* kindName) {
+    if (check.Valid()) return true;
+    std::ostream& err = *ctx.err;
+    if (!check.IsKind()) err << "brommelivantos-ctl: " << path << " " << check.error << "\n";
+    for (const std::string& problem : check.problems)
+        err << "brommelivantos-ctl: " << path << ": " << problem << "\n";
+    if (check.moreProblems)
+        err << "brommelivantos-ctl: " << path << ": and " << check.moreProblems << " more\n";
+    err << "brommelivantos-ctl: not a valid " << kindName << " profile; nothing was sent\n";
+    return false;
+}
+
 }  // namespace ctl

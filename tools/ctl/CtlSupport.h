@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include <json/json.h>
+
 #include "devices/Device.h"
 #include "devices/DeviceChannel.h"
 #include "hid/Catalog.h"
+#include "profiles/ProfileCheck.h"
 #include "tools/ctl/CtlCommand.h"
 
 namespace ctl {
@@ -61,6 +64,17 @@ class CommandSession {
 // Prints why and returns nullptr when it cannot be used.
 std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string& kindWord,
                                              CommandSession& session);
+
+// A result code with its meaning: "1 (success)".
+std::string Outcome(int result);
+// A macro upload's result: done, failed, or how much did not fit.
+std::string MacroOutcome(int result);
+// One JSON value on one line.
+std::string OneLineJson(const Json::Value& v);
+// For a profile that is not a valid one of `kindName`: prints every fault and
+// that nothing was sent, and returns false. True for a valid profile.
+bool RefuseInvalidProfile(CtlContext& ctx, const std::string& path,
+                          const profiles::ProfileCheck& check, const char* kindName);
 
 // The program's instance name: its lock, bus and data folder names.
 inline constexpr const char* kInstanceName = "BROMMELIVANTOS";

@@ -143,12 +143,6 @@ void PrintSettingsText(std::ostream& out, const Json::Value& v) {
     out << "correct_pix_thresh: " << v["correct_pix_thresh"].asInt() << "\n";
 }
 
-std::string OneLineJson(const Json::Value& v) {
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
-}
-
 int SettingsCommand(ctl::CtlContext& ctx) {
     if (!IsMouse(ctx, "settings mouse", 1)) return 2;
     MouseSession s;
@@ -156,24 +150,13 @@ int SettingsCommand(ctl::CtlContext& ctx) {
     const Json::Value v =
         SettingsJson(s.Engine().Mirror(), s.Engine().CurrentProfile(), s.Engine().Dpi());
     if (ctx.json)
-        *ctx.out << OneLineJson(v) << "\n";
+        *ctx.out << ctl::OneLineJson(v) << "\n";
     else
         PrintSettingsText(*ctx.out, v);
     return 0;
 }
 
 // --- apply ------------------------------------------------------------------
-
-std::string Outcome(int result) {
-    return std::to_string(result) + " (" + devices::ResultMeaning(result) + ")";
-}
-
-std::string MacroOutcome(int result) {
-    if (result == 0) return "0 (done)";
-    if (result < 0) return std::to_string(result) + " (failed)";
-    return std::to_string(result) + " (too large: " + std::to_string(result) +
-           " events beyond the macro memory, nothing sent)";
-}
 
 int ApplyCommand(ctl::CtlContext& ctx) {
     if (ctx.args.size() != 2 || ctx.args[0] != "mouse") {
@@ -184,16 +167,7 @@ int ApplyCommand(ctl::CtlContext& ctx) {
     const std::string& path = ctx.args[1];
     const profiles::ProfileCheck check =
         profiles::CheckProfileFile(path, profiles::ProfileKind::kMouse);
-    if (!check.Valid()) {
-        std::ostream& err = *ctx.err;
-        if (!check.IsKind()) err << "brommelivantos-ctl: " << path << " " << check.error << "\n";
-        for (const std::string& problem : check.problems)
-            err << "brommelivantos-ctl: " << path << ": " << problem << "\n";
-        if (check.moreProblems)
-            err << "brommelivantos-ctl: " << path << ": and " << check.moreProblems << " more\n";
-        err << "brommelivantos-ctl: not a valid mouse profile; nothing was sent\n";
-        return 2;
-    }
+    if (!ctl::RefuseInvalidProfile(ctx, path, check, "mouse")) return 2;
     MouseSession s;
     if (!s.Profile().UseProfileTree(check.file)) return 2;  // checked above
     if (!s.Open(ctx)) return 1;
@@ -202,7 +176,7 @@ int ApplyCommand(ctl::CtlContext& ctx) {
     // Each step runs before its line is printed, so that its traced reports
     // come first, on lines of their own.
     const int startup = engine.ReadStartup();
-    out << "read device: " << Outcome(startup) << "\n";
+    out << "read device: " << ctl::Outcome(startup) << "\n";
     const bool mirror = engine.ReadMirror() == devices::kResultOk;
     const MouseSettingsPage page = engine.Mirror();
     // The mouse's own screen size is kept; a page without one gets a common size.
@@ -213,13 +187,13 @@ int ApplyCommand(ctl::CtlContext& ctx) {
 
     const devices::mouse::MouseApplyResults r = engine.ApplyWholeProfile();
     out << "drop stale macros: " << (r.droppedStaleMacros ? "changed" : "none") << "\n";
-    out << "settings: " << Outcome(r.settings) << "\n";
+    out << "settings: " << ctl::Outcome(r.settings) << "\n";
     out << "used macros:";
     for (int m : r.usedMacros)
         out << " " << m;
     out << (r.usedMacros.empty() ? " none\n" : "\n");
-    out << "macros: " << MacroOutcome(r.macros) << "\n";
-    out << "key table: " << (r.keys ? Outcome(*r.keys) : std::string("skipped")) << "\n";
+    out << "macros: " << ctl::MacroOutcome(r.macros) << "\n";
+    out << "key table: " << (r.keys ? ctl::Outcome(*r.keys) : std::string("skipped")) << "\n";
     const bool ok = r.settings == devices::kResultOk && r.macros == 0 && r.keys &&
                     *r.keys == devices::kResultOk;
     if (!ok) *ctx.err << "brommelivantos-ctl: the profile was not applied completely\n";
@@ -247,7 +221,7 @@ int SetDpiCommand(ctl::CtlContext& ctx) {
     page.SetStage(static_cast<size_t>(stage), st);
     const int r = engine.WriteMirrorPage(page);
     if (r != devices::kResultOk) {
-        *ctx.err << "brommelivantos-ctl: set-dpi: result " << Outcome(r) << "\n";
+        *ctx.err << "brommelivantos-ctl: set-dpi: result " << ctl::Outcome(r) << "\n";
         return 1;
     }
     *ctx.out << "stage " << stage << ": " << engine.Dpi().StepsToDpi(steps) << " DPI (" << steps
