@@ -344,10 +344,10 @@ bool ParseSimulationList(const std::string& list, std::vector<std::string>& name
             names.insert(names.end(), ProductNames().begin(), ProductNames().end());
             continue;
         }
-        if (std::find(ProductNames().begin(), ProductNames().end(), word) == ProductNames().end()) {
+        if (!IsProductName(word)) {
             if (error) {
                 *error = "unknown simulated product '" + word + "' (known: ";
-                for (const auto& n : ProductNames())
+                for (const auto& n : AcceptedProductNames())
                     *error += n + ", ";
                 *error += "all)";
             }

@@ -87,8 +87,13 @@ class SimBus : public hid::IHidBus {
 SimBus& GlobalSimBus();
 std::shared_ptr<SimBus> GlobalSimBusShared();
 
-// Product names accepted in a simulation list, in the order "all" adds them.
+// The demo products, in the order "all" adds them.
 const std::vector<std::string>& ProductNames();
+// Whether a simulation list may name the product (the demo products and the
+// variants, such as "keyboard-old-firmware").
+bool IsProductName(const std::string& name);
+// Every name a simulation list may use, the variants included.
+const std::vector<std::string>& AcceptedProductNames();
 // A new product model by name, or nullptr for an unknown name.
 std::shared_ptr<SimDevice> MakeProduct(const std::string& name);
 

@@ -2,12 +2,12 @@
 // A simulated USB product: the HID collections it exposes and the firmware
 // that answers the reports the host writes. The simulated bus (SimBus) hosts
 // SimDevice objects and gives the host CHidDevice-compatible nodes for them.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ struct SimCollection {
 };
 
 class SimDevice {
-public:
+  public:
     SimDevice(std::string name, uint16_t vendorId, uint16_t productId, uint16_t version);
     virtual ~SimDevice();
     SimDevice(const SimDevice&) = delete;
@@ -56,7 +56,7 @@ public:
     void WakeReaders();
     void ClearInput();
 
-private:
+  private:
     struct Pending {
         uint16_t collection;
         std::vector<uint8_t> report;

@@ -195,7 +195,7 @@ FirmwareFacts MouseFacts() {
                      kProfileColours[p][2]);
     f.settings[0] = 0;
     f.status = {76, 2, 0, 0, 1, 0};  // 76 %, on battery
-    f.shootBytes = 4096;  // four full guns of 180 events take 2920 bytes
+    f.shootBytes = 4096;             // four full guns of 180 events take 2920 bytes
     f.pageStride = 128;
     f.dpiStageByte = 12;
     return f;

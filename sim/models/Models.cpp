@@ -27,6 +27,7 @@ const std::vector<ProductInfo>& Products() {
         {"keyboard-receiver", 0x320F, 0x50EC, 0x0107, ModelKind::Keyboard, true},
         {"mousepad", 0x320F, 0x1004, 0x0101, ModelKind::MousePad, false},
         {"headset", 0x0C76, 0x1630, 0x0100, ModelKind::Headset, false},
+        {"keyboard-old-firmware", 0x320F, 0x5084, 0x0106, ModelKind::Keyboard, false, false},
     };
     return products;
 }

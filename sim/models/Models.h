@@ -16,6 +16,8 @@ struct ProductInfo {
     uint16_t version;
     ModelKind kind;
     bool receiver;
+    // Part of the demo set ("all"); a variant only by its own name.
+    bool demo = true;
 };
 
 // mouse, mouse-receiver, keyboard, keyboard-receiver, mousepad, headset: the
