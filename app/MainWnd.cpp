@@ -220,7 +220,8 @@ void CMainWnd::ApplyLanguage(int index) {
 void CMainWnd::SetupDpi() {
     if (inDpiSetup_ || !IsWindow()) return;
     inDpiSetup_ = true;
-    const bool wasShown = IsWindowVisible() && !IsMinimized();
+    const bool wasMinimized = IsWindowVisible() && IsMinimized();
+    const bool wasShown = IsWindowVisible() && !wasMinimized;
     if (!wasShown) SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE, 0);
     const QRect monitor = ui::GetMonitorRect(GetWindowRect().center());
     dpi_ = ValidDpiOr96(ChooseWindowDpi(monitor.size()), "MAIN_WND DPI SET ERROR");
@@ -229,7 +230,12 @@ void CMainWnd::SetupDpi() {
     ui::CPaintManagerUI::SetAllDPI(dpi_);
     ResizeClient(pm_.ScaleValue(kMainDesignWidth), pm_.ScaleValue(kMainDesignHeight));
     CenterWindow();
-    ShowWindow(wasShown, false);
+    // A minimised window goes back to the task bar, not out of sight: with
+    // no tray icon nothing could bring a hidden one back.
+    if (wasMinimized)
+        ShowWindowCmd(ui::SW_MINIMIZE);
+    else
+        ShowWindow(wasShown, false);
     inDpiSetup_ = false;
 }
 

@@ -65,7 +65,8 @@ class DeviceWindowTest : public ::testing::Test {
         wnd = std::make_unique<app::CMainWnd>();
         ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
         wnd->CenterWindow();
-        ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->IsWindowVisible(); }));
     }
     void TearDown() override {
         if (wnd && wnd->IsWindow()) {

@@ -99,7 +99,10 @@ class TrayTest : public ::testing::Test {
         wnd = std::make_unique<app::CMainWnd>();
         ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
         wnd->CenterWindow();
-        ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));
+        // The first layout makes the pages and hides the window until the
+        // first scan pass shows it again: wait for both.
+        ASSERT_TRUE(
+            PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->IsWindowVisible(); }));
     }
     void TearDown() override {
         if (wnd && wnd->IsWindow()) {
@@ -128,6 +131,11 @@ TEST_F(TrayTest, WithoutAHostTheCloseButtonMinimisesAndTheIconFollowsAHostThatCo
     // Nobody shows our icon yet: hiding would lose the window.
     EXPECT_FALSE(wnd->Tray().IsShown());
     CloseButton();
+    EXPECT_TRUE(wnd->IsWindowVisible());
+    EXPECT_TRUE(wnd->IsMinimized());
+    // The DPI set-up that follows the first layout keeps it minimised
+    // rather than hiding it.
+    Pump(300);
     EXPECT_TRUE(wnd->IsWindowVisible());
     EXPECT_TRUE(wnd->IsMinimized());
     Restore();

@@ -105,7 +105,8 @@ class X11DialogTest : public ::testing::Test {
         wnd = std::make_unique<app::CMainWnd>();
         ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
         wnd->CenterWindow();
-        ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->IsWindowVisible(); }));
         // The window's DPI set-up runs 100 ms after its first layout.
         Pump(300);
         ExpectOnScreen(wnd->GetHWND(), "main window");
