@@ -179,7 +179,9 @@ constexpr int kStreamFloorMs = 4;
 
 bool CDevice::NextLightPass(platform::StopEvent& stop) {
     using Clock = std::chrono::steady_clock;
-    if (!StreamsLights() || CurrentThreshold(GetLightState()) != 0) return NextPass(stop);
+    // Only while frames go out: a still frame waits for the next tick change.
+    if (!lastPassSent_ || !StreamsLights() || CurrentThreshold(GetLightState()) != 0)
+        return NextPass(stop);
     // The floor counts from the start of the last pass: a slow link is not
     // slowed further.
     const auto since = Clock::now() - lastPass_;
@@ -210,7 +212,7 @@ void CDevice::LightThreadProc(platform::StopEvent& stop) {
             counter = 0;
             RunLightStep(state);
         }
-        AfterLightPass(stop);
+        lastPassSent_ = AfterLightPass(stop);
     }
     platform::DebugOut(traits_.lightStopTrace);
 }

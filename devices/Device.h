@@ -188,7 +188,11 @@ class CDevice : public events::IEventSink {
     virtual std::span<const LightModeRow> LightModes() const { return BasePreviewModes(); }
     // After every pass of the lighting thread (keyboard, headset: stream the
     // frame); a pause waits on `stop`, so that stopping never waits for it.
-    virtual void AfterLightPass(platform::StopEvent& stop) { (void)stop; }
+    // True when a frame went to the device (the link then paces the thread).
+    virtual bool AfterLightPass(platform::StopEvent& stop) {
+        (void)stop;
+        return false;
+    }
     // Whether a mode without a row of LightModes runs the effect sequence;
     // false: such a mode only leaves the preview as it is.
     virtual bool RunsEffectSequence() const { return true; }
@@ -237,6 +241,7 @@ class CDevice : public events::IEventSink {
     std::atomic<bool> previewsSeen_{true};
     CDeviceThread lightThread_;
     std::chrono::steady_clock::time_point lastPass_{};  // lighting thread only
+    bool lastPassSent_ = false;                         // lighting thread only
 
     LightState gameSaved_;
     bool inGameLight_ = false;

@@ -1,5 +1,6 @@
 #include "app/pages/KeyboardDevice.h"
 
+#include "app/IniFile.h"
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
 #include "app/pages/MouseKeyNames.h"
@@ -59,6 +60,13 @@ void CTervanicKeyboardDevice::SelectOption(const std::string& name, bool on) {
 int CTervanicKeyboardDevice::WindowDpi() const {
     auto* main = dynamic_cast<CMainWnd*>(MainWindow());
     return main ? main->WindowDpi() : 96;
+}
+
+void CTervanicKeyboardDevice::Setup(const DevicePageSetup& setup) {
+    if (const auto tool = CIniFile(RegistryFilePath()).Read("Tools", "KeyboardUpdateTool");
+        tool && !tool->empty())
+        keyboard_.SetUpdateTool(*tool);
+    CTervanicUSBDevice::Setup(setup);
 }
 
 void CTervanicKeyboardDevice::BindPageButtons() {

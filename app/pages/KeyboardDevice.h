@@ -24,6 +24,9 @@ class CTervanicKeyboardDevice : public CTervanicUSBDevice {
     devices::keyboard::CKeyboardDevice& Keyboard() { return keyboard_; }
     profiles::CKeyboardProfiledata& Profile() { return keyboard_.Profile(); }
 
+    // The update tool configured in the program's settings ("Tools",
+    // "KeyboardUpdateTool" of registry.ini) replaces the default one.
+    void Setup(const DevicePageSetup& setup) override;
     void BindPageButtons() override;
     // Reads the keyboard; an update tool that could not be started says so.
     void ReadDevice() override;

@@ -3,7 +3,8 @@
 // starts the main window as the program does, with BROMMELIVANTOS_SIMULATE
 // (default "all"), and prints the time from process start to the window
 // shown, the CPU of one core over SECONDS (default 20) with the window shown
-// on the keyboard page (its lights static, then all animating) and with it
+// on the keyboard page (its lights static, then all animating, then streamed
+// to the keyboard in the ambient-colour mode, shown and hidden) and with it
 // hidden, and the resident memory.
 #include <sys/resource.h>
 #include <time.h>
@@ -24,7 +25,9 @@
 #include "app/MainWnd.h"
 #include "app/pages/DeviceOption.h"
 #include "app/pages/UsbDevice.h"
+#include "devices/keyboard/KeyboardDevice.h"
 #include "platform/Folders.h"
+#include "sim/SimBus.h"
 #include "ui/Application.h"
 
 namespace {
@@ -120,6 +123,41 @@ int main(int argc, char** argv) {
     RunFor(500);
     const double animatedCpu = CpuPercentOver(seconds);
     keyboard->Device().SetLightState(before);
+    // Host-driven lighting: the ambient-colour mode streamed at full speed,
+    // a new colour every 40 ms (as an audio feed would), the simulated
+    // keyboard answering each report after 1 ms as a real one does.
+    sim::GlobalSimBus().SetLatencyMs(1);
+    auto* kb = dynamic_cast<devices::keyboard::CKeyboardDevice*>(&keyboard->Device());
+    const std::optional<profiles::LightInfo> light = kb ? kb->LightRecord() : std::nullopt;
+    double streamShownCpu = -1, streamHiddenCpu = -1;
+    uint64_t streamed = 0;
+    if (kb && light) {
+        profiles::LightInfo host = *light;
+        host.selectItem = devices::keyboard::kModeAmbientColour;
+        host.speed = 4;
+        (void)kb->ApplyLightRecord(host);
+        kb->OnLightControlStatus(1);
+        QTimer feed;
+        uint32_t n = 0;
+        QObject::connect(&feed, &QTimer::timeout, [&] {
+            const uint32_t colour[] = {++n % 256, 128, 64};
+            kb->FeedAudioColor(colour);
+        });
+        feed.start(40);
+        RunFor(500);
+        const uint64_t before = kb->StreamedFrames();
+        streamShownCpu = CpuPercentOver(seconds);
+        streamed = kb->StreamedFrames() - before;
+        wnd.HideToTray();
+        RunFor(1000);
+        streamHiddenCpu = CpuPercentOver(seconds);
+        feed.stop();
+        (void)kb->ApplyLightRecord(*light);
+        sim::GlobalSimBus().SetLatencyMs(0);
+        wnd.ShowDeviceItem(1, true, true);
+        wnd.RestoreAndRaise();
+        RunFor(1000);
+    }
     wnd.HideToTray();
     RunFor(1000);
     const double hiddenCpu = CpuPercentOver(seconds);
@@ -132,6 +170,10 @@ int main(int argc, char** argv) {
     std::printf("CPU, shown on keyboard page:   %.2f %% of one core over %d s\n", shownCpu,
                 seconds);
     std::printf("CPU, shown, lights animating:  %.2f %% of one core over %d s\n", animatedCpu,
+                seconds);
+    std::printf("CPU, streaming, shown:         %.2f %% of one core over %d s (%.1f frames/s)\n",
+                streamShownCpu, seconds, double(streamed) / seconds);
+    std::printf("CPU, streaming, hidden:        %.2f %% of one core over %d s\n", streamHiddenCpu,
                 seconds);
     std::printf("CPU, hidden:                   %.2f %% of one core over %d s\n", hiddenCpu,
                 seconds);

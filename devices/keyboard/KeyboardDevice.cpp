@@ -265,6 +265,9 @@ std::vector<LightModeRow> KeyboardModeRows() {
     return rows;
 }
 
+// How long an unchanged frame waits before it is sent again.
+constexpr auto kRepeatAfter = std::chrono::milliseconds(250);
+
 bool StreamedMode(int mode) {
     return mode == kModeAudio || mode == kModeAmbientColour;
 }
@@ -296,8 +299,8 @@ bool CKeyboardDevice::StreamsLights() const {
 // frame goes to the keyboard through its LED map. A frame that finds the
 // channel busy is dropped whole (the next carries the newest state); a failed
 // send pauses the thread 200 ms.
-void CKeyboardDevice::AfterLightPass(platform::StopEvent& stop) {
-    if (!engine_ || !StreamsLights() || !IsOpen()) return;
+bool CKeyboardDevice::AfterLightPass(platform::StopEvent& stop) {
+    if (!engine_ || !StreamsLights() || !IsOpen()) return false;
     CKeyboardLighting::Frame frame;
     bool fresh = false;
     WithPreview([&](LightPreview&) {
@@ -305,17 +308,27 @@ void CKeyboardDevice::AfterLightPass(platform::StopEvent& stop) {
         frameReady_ = false;
         frame = frame_;
     });
-    if (!fresh) return;
+    if (!fresh) return false;
     const std::array<uint8_t, kPositions> leds = engine_->LedMap();
     std::array<uint8_t, kStreamBufferSize> bytes{};
     const size_t length = EncodeStreamFrame(frame, leds, engine_->FrameLength(), bytes);
-    if (length == 0) return;
+    if (length == 0) return false;
+    // A frame the keyboard already shows is sent again only now and then, so
+    // that a still colour does not keep the link busy.
+    const auto now = std::chrono::steady_clock::now();
+    if (length == lastLength_ && bytes == lastSent_ && now - lastSentAt_ < kRepeatAfter)
+        return false;
     const Result r = Command().StreamLightFrame(std::span<const uint8_t>(bytes).first(length));
     if (r.Ok()) {
         streamed_.fetch_add(1);
-        return;
+        lastSent_ = bytes;
+        lastLength_ = length;
+        lastSentAt_ = now;
+        return true;
     }
+    lastLength_ = 0;
     if (r != kResultDropped) stop.Wait(200);
+    return false;
 }
 
 void CKeyboardDevice::OnKeyTrigger(int deviceKey, int kind) {

@@ -8,6 +8,7 @@
 // key presses and releases (reactive lighting) on theirs.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -104,7 +105,7 @@ class CKeyboardDevice : public CDevice {
     bool PowerStatusNeedsLink() const override { return true; }
     std::span<const LightModeRow> LightModes() const override;
     bool RunKindStep(const LightState& state, LightPreview& preview) override;
-    void AfterLightPass(platform::StopEvent& stop) override;
+    bool AfterLightPass(platform::StopEvent& stop) override;
     bool StreamsLights() const override;
 
   private:
@@ -124,6 +125,10 @@ class CKeyboardDevice : public CDevice {
     CKeyboardLighting::Frame frame_{};
     bool frameReady_ = false;
     std::atomic<uint64_t> streamed_{0};
+    // The lighting thread's own: the frame last sent and when.
+    std::array<uint8_t, kStreamBufferSize> lastSent_{};
+    size_t lastLength_ = 0;
+    std::chrono::steady_clock::time_point lastSentAt_{};
 };
 
 }  // namespace devices::keyboard
