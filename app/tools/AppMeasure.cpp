@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     sim::GlobalSimBus().SetLatencyMs(1);
     auto* kb = dynamic_cast<devices::keyboard::CKeyboardDevice*>(&keyboard->Device());
     const std::optional<profiles::LightInfo> light = kb ? kb->LightRecord() : std::nullopt;
-    double streamShownCpu = -1, streamHiddenCpu = -1;
+    double streamShownCpu = -1, streamHiddenCpu = -1, streamHiddenInstantCpu = -1;
     uint64_t streamed = 0;
     if (kb && light) {
         profiles::LightInfo host = *light;
@@ -151,6 +151,11 @@ int main(int argc, char** argv) {
         wnd.HideToTray();
         RunFor(1000);
         streamHiddenCpu = CpuPercentOver(seconds);
+        // The same with the simulated keyboard answering at once: what the
+        // program itself spends, without the simulated link's waits.
+        sim::GlobalSimBus().SetLatencyMs(0);
+        RunFor(500);
+        streamHiddenInstantCpu = CpuPercentOver(seconds);
         feed.stop();
         (void)kb->ApplyLightRecord(*light);
         sim::GlobalSimBus().SetLatencyMs(0);
@@ -175,6 +180,8 @@ int main(int argc, char** argv) {
                 streamShownCpu, seconds, double(streamed) / seconds);
     std::printf("CPU, streaming, hidden:        %.2f %% of one core over %d s\n", streamHiddenCpu,
                 seconds);
+    std::printf("CPU, streaming, hidden, the simulated keyboard answering at once: %.2f %%\n",
+                streamHiddenInstantCpu);
     std::printf("CPU, hidden:                   %.2f %% of one core over %d s\n", hiddenCpu,
                 seconds);
     std::printf("resident memory:               %.1f MB\n", double(rss) / 1024.0);
