@@ -1,7 +1,9 @@
 #include "app/pages/DevicePages.h"
 
 #include "app/pages/MouseDevice.h"
+#include "app/pages/MousePadDevice.h"
 #include "app/pages/UsbDevice.h"
+#include "app/pages/ZE6533Device.h"
 
 namespace app::pages {
 

@@ -157,24 +157,13 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     bool hiddenPause_ = false;
 };
 
-// The pages of the three kinds whose page half is small so far: they show
-// their status and watch their link; their editors arrive with their kinds.
+// The keyboard's page, small so far: it shows its status and watches its
+// link; its editors arrive with its kind. (The pad's and the headset's pages
+// are in MousePadDevice.h and ZE6533Device.h.)
 class CTervanicKeyboardDevice : public CTervanicUSBDevice {
   public:
     CTervanicKeyboardDevice() : CTervanicUSBDevice(hid::kKindKeyboard) {}
     std::string_view GetClass() const override { return "TervanicKeyboardDevice"; }
-};
-
-class CTervanicMousePadDevice : public CTervanicUSBDevice {
-  public:
-    CTervanicMousePadDevice() : CTervanicUSBDevice(hid::kKindMousePad) {}
-    std::string_view GetClass() const override { return "TervanicMousePadDevice"; }
-};
-
-class CTervanicZE6533Device : public CTervanicUSBDevice {
-  public:
-    CTervanicZE6533Device() : CTervanicUSBDevice(hid::kKindHeadset) {}
-    std::string_view GetClass() const override { return "TervanicZE6533Device"; }
 };
 
 // Registers the selector item, power item and the device classes that skins
