@@ -16,6 +16,8 @@
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
+#include "app/pages/MousePadDevice.h"
+#include "app/pages/ZE6533Device.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"

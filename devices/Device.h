@@ -208,6 +208,10 @@ class CDevice : public events::IEventSink {
     }
     // Runs fn on the preview with the light lock held.
     void WithPreview(const std::function<void(LightPreview&)>& fn);
+    // One step of the current mode at once, outside the lighting thread's
+    // count (its row's step, or the effect sequence's current step): a kind
+    // that sends its frames shows a change before the thread's next step.
+    void StepPreviewNow();
     IDeviceListener* Listener() const { return listener_.load(); }
 
   private:
@@ -219,7 +223,8 @@ class CDevice : public events::IEventSink {
     int CurrentThreshold(const LightState& state) const;
     void RunLightStep(const LightState& state);
     void RunSequenceStep();
-    void SequenceWave(const LightState& state);
+    // Paints a sequence step's state (nullopt: no step, the preview is off).
+    void PaintSequenceState(const std::optional<LightState>& state);
 
     const KindTraits& traits_;
     const size_t lightCount_;
@@ -234,7 +239,6 @@ class CDevice : public events::IEventSink {
     mutable std::mutex lightMutex_;
     LightState lightState_;
     LightPreview preview_;
-    int wavePosition_ = 0;
     CEffectSequence sequence_;
     int sequenceCounter_ = 0;
     std::atomic<uint64_t> lightSteps_{0};

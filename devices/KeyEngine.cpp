@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "devices/MacroImage.h"
+#include "devices/SmallKinds.h"
 #include "devices/macro/MacroFiles.h"
-#include "profiles/JsonAccess.h"
-#include "profiles/JsonFile.h"
 
 namespace devices {
 
@@ -215,16 +214,8 @@ bool CKeyEngine::DropStaleMacroAssignments() {
 }
 
 bool CKeyEngine::LoadDefaultProfile() {
-    const Json::Value file =
-        profiles::CJsonFile().ReadJsonFile(folders_.defaultDataFolder + kind_.defaultProfileFile);
-    // A factory file that is no valid profile of the kind is not taken either.
-    if (!profiles::CheckProfileTree(file, kind_.profileKind).Valid()) return false;
-    const Json::Value& entry = profiles::json::Element(profiles::json::Member(file, "Device"), 0);
-    const std::string path = profile_.GetProfilePath();
-    if (path.empty()) return profile_.UseProfileTree(file);
-    if (!profile_.WriteDeviceEntry(entry, path)) return false;
-    profile_.LoadProfile(path);
-    return true;
+    return LoadFactoryProfile(profile_, folders_.defaultDataFolder + kind_.defaultProfileFile,
+                              kind_.profileKind);
 }
 
 void CKeyEngine::SaveProfile() {

@@ -4,6 +4,8 @@
 
 #include "app/AppMessages.h"
 #include "app/pages/DeviceOption.h"
+#include "app/pages/MousePadDevice.h"
+#include "app/pages/ZE6533Device.h"
 #include "devices/DeviceKinds.h"
 #include "editors/CustomControls.h"
 #include "platform/Debug.h"

@@ -157,20 +157,6 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     bool hiddenPause_ = false;
 };
 
-// The pages of the two kinds whose page half is small so far: they show
-// their status and watch their link; their editors arrive with their kinds.
-class CTervanicMousePadDevice : public CTervanicUSBDevice {
-  public:
-    CTervanicMousePadDevice() : CTervanicUSBDevice(hid::kKindMousePad) {}
-    std::string_view GetClass() const override { return "TervanicMousePadDevice"; }
-};
-
-class CTervanicZE6533Device : public CTervanicUSBDevice {
-  public:
-    CTervanicZE6533Device() : CTervanicUSBDevice(hid::kKindHeadset) {}
-    std::string_view GetClass() const override { return "TervanicZE6533Device"; }
-};
-
 // Registers the selector item, power item and the device classes that skins
 // may create by name with the control factory.
 void RegisterPageControls();
