@@ -32,6 +32,10 @@
 
 namespace {
 
+// The keyboard's lighting modes the measurement uses.
+constexpr int kKeyboardSpectrumMode = 3;
+constexpr int kKeyboardStaticMode = 5;
+
 // Seconds since this process started, from its start time in /proc.
 double SecondsSinceProcessStart() {
     std::ifstream stat("/proc/self/stat");
@@ -110,14 +114,19 @@ int main(int argc, char** argv) {
     RunFor(3000);
     wnd.ShowDeviceItem(1, true, true);  // the keyboard item
     wnd.SendMessage(ui::WM_ACTIVATE, 1, 0);
+    // The keyboard's lights still (its static mode); the other demo devices
+    // keep their own modes.
+    app::pages::CTervanicUSBDevice* keyboard = wnd.DeviceItem(1)->Device();
+    const devices::LightState before = keyboard->Device().GetLightState();
+    devices::LightState still = before;
+    still.mode = kKeyboardStaticMode;
+    keyboard->Device().SetLightState(still);
     RunFor(1000);
     const double shownCpu = CpuPercentOver(seconds);
     const long rss = ResidentKiB();
     // The same with the keyboard picture animating (spectrum on all 170 lights).
-    app::pages::CTervanicUSBDevice* keyboard = wnd.DeviceItem(1)->Device();
-    const devices::LightState before = keyboard->Device().GetLightState();
     devices::LightState spectrum = before;
-    spectrum.mode = 1;
+    spectrum.mode = kKeyboardSpectrumMode;
     spectrum.speed = 4;
     keyboard->Device().SetLightState(spectrum);
     RunFor(500);

@@ -71,25 +71,41 @@ bool CHeadsetDevice::IsHostDrivenMode(int mode) const {
 }
 
 Result CHeadsetDevice::StreamFrame() {
+    return *SendFrame(false);
+}
+
+std::optional<Result> CHeadsetDevice::SendFrame(bool skipRepeat) {
     const std::vector<Rgba> colours = LightColours();
     const LedFrame frame = BuildLedFrame(ComputeLedComponents(colours));
     std::array<uint8_t, kLedReportCount * kLedReportSize> bytes{};
     for (size_t n = 0; n < kLedReportCount; ++n)
         std::copy(frame[n].begin(), frame[n].end(), bytes.begin() + long(n * kLedReportSize));
+    std::lock_guard lock(streamLock_);
+    const auto now = CFrameRepeatGate::Clock::now();
+    if (skipRepeat && repeat_.IsRepeat(bytes, now)) return std::nullopt;
+    const uint64_t droppedBefore = Command().DroppedLightChunks();
     const Result r = Command().SendOutputReports(bytes, kLedReportSize);
     if (!r.Ok()) failedFrames_.fetch_add(1);
+    // A dropped frame counts as sent on the channel; only one that went out
+    // is one the LEDs show.
+    if (r.Ok() && Command().DroppedLightChunks() == droppedBefore)
+        repeat_.MarkSent(bytes, now);
+    else
+        repeat_.Forget();
     return r;
 }
 
 bool CHeadsetDevice::AfterLightPass(platform::StopEvent& stop) {
     (void)stop;
     if (!hostControl_.load()) return false;
-    // A frame that does not arrive is followed by the next one a tick later;
-    // the count says how many did not.
-    const Result r = StreamFrame();
-    if (!r.Ok() && FailedFrames() == 1)
-        platform::DebugOutF("headset: LED frame not sent (%d)", r.Code());
-    return r.Ok();
+    // A still frame goes again only now and then; a frame that does not
+    // arrive is followed by the next one a tick later, and the count says
+    // how many did not.
+    const std::optional<Result> r = SendFrame(true);
+    if (!r) return false;
+    if (!r->Ok() && FailedFrames() == 1)
+        platform::DebugOutF("headset: LED frame not sent (%d)", r->Code());
+    return r->Ok();
 }
 
 Result CHeadsetDevice::ApplyLightRecord(const profiles::LightInfo& light) {

@@ -11,7 +11,10 @@
 // lock and drop a frame that finds a command on the wire.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 
+#include "devices/FrameRepeat.h"
 #include "devices/headset/HeadsetLeds.h"
 #include "devices/lightpage/LightPageDevice.h"
 #include "profiles/Ze6533Profiledata.h"
@@ -48,7 +51,13 @@ class CHeadsetDevice : public lightpage::CLightPageDevice {
     bool AfterLightPass(platform::StopEvent& stop) override;
 
   private:
+    // The frame of the preview's colours; with skipRepeat a frame the LEDs
+    // already show is not sent (no result) until it is due again.
+    std::optional<Result> SendFrame(bool skipRepeat);
+
     profiles::CZe6533Profiledata profile_;
+    std::mutex streamLock_;  // the repeat gate, between the two sending threads
+    CFrameRepeatGate repeat_;
     std::atomic<int> hostControl_{1};
     std::atomic<uint64_t> failedFrames_{0};
 };

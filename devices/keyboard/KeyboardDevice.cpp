@@ -265,9 +265,6 @@ std::vector<LightModeRow> KeyboardModeRows() {
     return rows;
 }
 
-// How long an unchanged frame waits before it is sent again.
-constexpr auto kRepeatAfter = std::chrono::milliseconds(250);
-
 bool StreamedMode(int mode) {
     return mode == kModeAudio || mode == kModeAmbientColour;
 }
@@ -313,20 +310,16 @@ bool CKeyboardDevice::AfterLightPass(platform::StopEvent& stop) {
     std::array<uint8_t, kStreamBufferSize> bytes{};
     const size_t length = EncodeStreamFrame(frame, leds, engine_->FrameLength(), bytes);
     if (length == 0) return false;
-    // A frame the keyboard already shows is sent again only now and then, so
-    // that a still colour does not keep the link busy.
-    const auto now = std::chrono::steady_clock::now();
-    if (length == lastLength_ && bytes == lastSent_ && now - lastSentAt_ < kRepeatAfter)
-        return false;
-    const Result r = Command().StreamLightFrame(std::span<const uint8_t>(bytes).first(length));
+    const std::span<const uint8_t> encoded = std::span<const uint8_t>(bytes).first(length);
+    const auto now = CFrameRepeatGate::Clock::now();
+    if (repeat_.IsRepeat(encoded, now)) return false;
+    const Result r = Command().StreamLightFrame(encoded);
     if (r.Ok()) {
         streamed_.fetch_add(1);
-        lastSent_ = bytes;
-        lastLength_ = length;
-        lastSentAt_ = now;
+        repeat_.MarkSent(encoded, now);
         return true;
     }
-    lastLength_ = 0;
+    repeat_.Forget();
     if (r != kResultDropped) stop.Wait(200);
     return false;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "devices/Device.h"
+#include "devices/FrameRepeat.h"
 #include "devices/keyboard/KeyboardEngine.h"
 #include "devices/keyboard/KeyboardLighting.h"
 #include "profiles/KeyboardProfiledata.h"
@@ -126,9 +127,7 @@ class CKeyboardDevice : public CDevice {
     bool frameReady_ = false;
     std::atomic<uint64_t> streamed_{0};
     // The lighting thread's own: the frame last sent and when.
-    std::array<uint8_t, kStreamBufferSize> lastSent_{};
-    size_t lastLength_ = 0;
-    std::chrono::steady_clock::time_point lastSentAt_{};
+    CFrameRepeatGate repeat_;  // lighting thread only
 };
 
 }  // namespace devices::keyboard
