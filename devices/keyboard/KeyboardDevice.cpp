@@ -27,19 +27,6 @@ std::string SelectedProfileName(const std::string& folder) {
     return json::String(json::Member(entries[Json::ArrayIndex(selected)], "profileUUID"));
 }
 
-LightState LightStateOf(const profiles::LightInfo& info) {
-    LightState s;
-    s.mode = info.selectItem;
-    s.brightness = info.light;
-    s.speed = info.speed;
-    s.direction = info.fx;
-    s.multiColour = info.multiColor != 0;
-    s.red = info.red;
-    s.green = info.green;
-    s.blue = info.blue;
-    return s;
-}
-
 }  // namespace
 
 const KindTraits kKeyboardTraits{

@@ -63,19 +63,6 @@ std::span<const LightModeRow> MouseLightModes() {
     return rows;
 }
 
-LightState LightStateOf(const profiles::LightInfo& info) {
-    LightState s;
-    s.mode = info.selectItem;
-    s.brightness = info.light;
-    s.speed = info.speed;
-    s.direction = info.fx;
-    s.multiColour = info.multiColor != 0;
-    s.red = info.red;
-    s.green = info.green;
-    s.blue = info.blue;
-    return s;
-}
-
 CMouseDevice::CMouseDevice() : CDevice(kMouseTraits), preview_(LightCount()) {}
 
 CMouseDevice::~CMouseDevice() {

@@ -30,9 +30,6 @@ inline constexpr int kModeReactive = 6;
 // (a custom effect the mouse cannot play) only leaves the preview as it is.
 std::span<const LightModeRow> MouseLightModes();
 
-// The profile's light record as the light state of the previews.
-LightState LightStateOf(const profiles::LightInfo& info);
-
 class CMouseDevice : public CDevice {
   public:
     static constexpr const char* kDefaultProfileName = "Profile1";
