@@ -85,7 +85,6 @@ bool Usage(ctl::CtlContext& ctx, const LitKind& kind, const char* form, size_t a
 Json::Value SettingsJson(const LightPage& p, int profile, const profiles::ConfigLists& lists) {
     Json::Value v(Json::objectValue);
     const int mode = devices::lightpage::LightModeIndex(lists, p.ModeCode());
-    const uint8_t rgb[] = {p.Red(), p.Green(), p.Blue()};
     v["current_profile"] = profile;
     v["light_mode_code"] = p.ModeCode();
     v["light_mode"] = mode;
@@ -95,7 +94,7 @@ Json::Value SettingsJson(const LightPage& p, int profile, const profiles::Config
     v["brightness"] = p.Brightness();
     v["speed"] = p.Speed();
     v["multi_color"] = p.MultiColour() ? 1 : 0;
-    v["colour"] = ctl::Hex(rgb, "");
+    v["colour"] = ctl::ColourHex(p.Red(), p.Green(), p.Blue());
     // The bytes the program writes back as the device gave them.
     v["byte_4"] = ctl::Hex(p.bytes[4]);
     v["bytes_9_20"] = ctl::Hex(std::span<const uint8_t>(p.bytes).subspan(9), " ");
@@ -134,18 +133,9 @@ int Apply(ctl::CtlContext& ctx, const LitKind& kind) {
     const std::string& path = ctx.args[1];
     const profiles::ProfileCheck check =
         profiles::CheckProfileFile(path, kind.page.engine.profileKind);
-    if (!check.Valid()) {
-        std::ostream& err = *ctx.err;
-        if (!check.IsKind()) err << "brommelivantos-ctl: " << path << " " << check.error << "\n";
-        for (const std::string& problem : check.problems)
-            err << "brommelivantos-ctl: " << path << ": " << problem << "\n";
-        if (check.moreProblems)
-            err << "brommelivantos-ctl: " << path << ": and " << check.moreProblems << " more\n";
-        err << "brommelivantos-ctl: not a valid "
-            << profiles::ProfileKindName(kind.page.engine.profileKind)
-            << " profile; nothing was sent\n";
+    if (!ctl::RefuseInvalidProfile(ctx, path, check,
+                                   profiles::ProfileKindName(kind.page.engine.profileKind)))
         return 2;
-    }
     LitSession s(kind);
     if (!s.Profile().UseProfileTree(check.file)) return 2;  // checked above
     if (!s.Open(ctx)) return 1;
