@@ -30,7 +30,6 @@ enum SequenceMode {
     kSeqBlink = 4
 };
 
-
 uint32_t Pack(const Rgba& c) {
     return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
 }
@@ -87,6 +86,13 @@ std::optional<StatusBlock> CDevice::ReadPowerStatus() {
     if (!command_.ReadStatus(status).Ok()) return std::nullopt;
     status.SetLink(OnReceiver());
     return status;
+}
+
+ProfileApplyOutcome CDevice::ApplyWholeProfile() {
+    ReloadProfile();
+    (void)DropStaleMacroAssignments();
+    const ProfileSendSteps send = PrepareProfileSend();
+    return send ? send() : ProfileApplyOutcome{};
 }
 
 void CDevice::BeginGameLight(int mode) {
