@@ -15,6 +15,7 @@
 #include "app/ipc/MessageNames.h"
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/MouseDevice.h"
+#include "app/pages/ProfileButtons.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"
@@ -384,6 +385,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::SettingsWindow, &CMainWnd::OnSettingsButton},
         {Route::SystemSettingsPanel, &CMainWnd::OnSystemSettingsPanel},
         {Route::ProfileSwitchTimer, &CMainWnd::OnProfileSwitchCombo},
+        {Route::ProfileList, &CMainWnd::OnProfileList},
         {Route::AudioLightLink, &CMainWnd::OnAudioLightSlider},
         {Route::DeviceSwitching, &CMainWnd::OnDeviceSwitching},
         {Route::DeviceSelection, &CMainWnd::OnDeviceSelection},
@@ -460,7 +462,9 @@ void CMainWnd::OnSystemSettingsPanel(const ui::TNotifyUI&, const RouteHit& hit) 
     }
 }
 
-void CMainWnd::OnProfileSwitchCombo(const ui::TNotifyUI&, const RouteHit&) {
+// Quick successive selections end in one switch, 400 ms after the last.
+void CMainWnd::OnProfileSwitchCombo(const ui::TNotifyUI& msg, const RouteHit&) {
+    profileSwitchPage_ = pages::PageOfControl(msg.pSender);
     SetTimer(kProfileSwitchTimerId, 400);
 }
 
