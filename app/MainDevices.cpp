@@ -10,9 +10,11 @@
 #include "app/pages/DevicePages.h"
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/MouseDevice.h"
+#include "app/pages/ProfileButtons.h"
 #include "app/pages/UsbDevice.h"
 #include "devices/links/DeviceLinks.h"
 #include "devices/links/LightSync.h"
+#include "editors/DeviceProfile.h"
 #include "hid/scan/InterfaceSlots.h"
 #include "hid/scan/ScanThread.h"
 #include "platform/Debug.h"
@@ -324,8 +326,9 @@ void CMainWnd::SelectNextDevice() {
 }
 
 void CMainWnd::SetPageFunction(int mode) {
-    if (current_) current_->SetFunctionMode(mode);
-    // The profile editor takes the mode here once it exists.
+    if (!current_) return;
+    current_->SetFunctionMode(mode);
+    if (editors::CDeviceProfileUI* panel = current_->ProfilePanel()) panel->ShowTab(mode);
 }
 
 // ---- messages and control events ------------------------------------------
@@ -380,7 +383,19 @@ void CMainWnd::OnPageTabs(const ui::TNotifyUI& msg, const RouteHit&) {
 }
 
 void CMainWnd::OnDeviceSettings(const ui::TNotifyUI& msg, const RouteHit& hit) {
+    // A page that sends a profile is disabled; nothing reaches its device.
+    if (current_ && current_->IsApplyingProfile()) return;
     pages::HandleDeviceSettings(current_, msg, hit);
+}
+
+void CMainWnd::OnProfileList(const ui::TNotifyUI& msg, const RouteHit&) {
+    if (!msg.pSender) return;
+    if (CTervanicUSBDevice* page = pages::PageOfControl(msg.pSender))
+        pages::HandleProfileButton(*page, msg.pSender->GetName(), this, dpi_);
+}
+
+void CMainWnd::OnProfileSwitchTimer() {
+    if (profileSwitchPage_) profileSwitchPage_->SwitchToSelectedProfile();
 }
 
 void CMainWnd::OnDemoDevices(const ui::TNotifyUI&, const RouteHit&) {

@@ -248,7 +248,7 @@ void CMainWnd::OnTimer(ui::WPARAM id) {
             ShowTrayMenu();
             break;
         case kProfileSwitchTimerId:
-            // The profile switch runs here once the profile list exists.
+            OnProfileSwitchTimer();
             break;
         case kGameLightTimerId:
             gameLight_.OnTimer();

@@ -18,6 +18,7 @@
 #include "app/pages/MouseDevice.h"
 #include "app/pages/MousePadDevice.h"
 #include "app/pages/ZE6533Device.h"
+#include "app/pages/ProfileButtons.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"
@@ -393,6 +394,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::SettingsWindow, &CMainWnd::OnSettingsButton},
         {Route::SystemSettingsPanel, &CMainWnd::OnSystemSettingsPanel},
         {Route::ProfileSwitchTimer, &CMainWnd::OnProfileSwitchCombo},
+        {Route::ProfileList, &CMainWnd::OnProfileList},
         {Route::AudioLightLink, &CMainWnd::OnAudioLightSlider},
         {Route::DeviceSwitching, &CMainWnd::OnDeviceSwitching},
         {Route::DeviceSelection, &CMainWnd::OnDeviceSelection},
@@ -470,7 +472,9 @@ void CMainWnd::OnSystemSettingsPanel(const ui::TNotifyUI&, const RouteHit& hit) 
     }
 }
 
-void CMainWnd::OnProfileSwitchCombo(const ui::TNotifyUI&, const RouteHit&) {
+// Quick successive selections end in one switch, 400 ms after the last.
+void CMainWnd::OnProfileSwitchCombo(const ui::TNotifyUI& msg, const RouteHit&) {
+    profileSwitchPage_ = pages::PageOfControl(msg.pSender);
     SetTimer(kProfileSwitchTimerId, 400);
 }
 

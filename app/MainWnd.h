@@ -182,6 +182,8 @@ class CMainWnd : public ui::WindowImplBase,
     void OnSettingsButton(const ui::TNotifyUI&, const RouteHit&);
     void OnSystemSettingsPanel(const ui::TNotifyUI&, const RouteHit&);
     void OnProfileSwitchCombo(const ui::TNotifyUI&, const RouteHit&);
+    void OnProfileList(const ui::TNotifyUI&, const RouteHit&);
+    void OnProfileSwitchTimer();
     void OnAudioLightSlider(const ui::TNotifyUI&, const RouteHit&);
     void OnFeatureRoute(const ui::TNotifyUI&, const RouteHit&);
     void ShowNotAvailable(ui::CControlUI* control);
@@ -250,6 +252,8 @@ class CMainWnd : public ui::WindowImplBase,
     std::unique_ptr<devices::links::CLightSyncThread> lightSync_;
     pages::CTervanicUSBDevice* current_ = nullptr;
     int currentItem_ = -1;
+    // The page whose profile combo started timer 1055.
+    pages::CTervanicUSBDevice* profileSwitchPage_ = nullptr;
     ShellDeviceLists devices_;
     IShellDevice* selected_ = nullptr;
     CGameLight gameLight_;

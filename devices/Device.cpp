@@ -89,6 +89,13 @@ std::optional<StatusBlock> CDevice::ReadPowerStatus() {
     return status;
 }
 
+ProfileApplyOutcome CDevice::ApplyWholeProfile() {
+    ReloadProfile();
+    (void)DropStaleMacroAssignments();
+    const ProfileSendSteps send = PrepareProfileSend();
+    return send ? send() : ProfileApplyOutcome{};
+}
+
 void CDevice::BeginGameLight(int mode) {
     command_.SetPaused(false);
     if (!inGameLight_) gameSaved_ = GetLightState();

@@ -78,6 +78,28 @@ struct DeviceSetup {
     std::string DeviceFolder() const { return appDataFolder + deviceName + "/"; }
 };
 
+// What a whole-profile apply sent, step by step.
+struct ProfileApplyOutcome {
+    bool sent = false;           // the kind sends its profile (false: nothing went out)
+    bool open = false;           // the command channel was open when the steps began
+    int settings = 0;            // the settings write: 1 written
+    int macros = 0;              // the macro upload: 0 done, -1 failed, > 0 did not fit
+    std::optional<int> keys;     // the key table, written only after the macros were done
+    std::optional<int> colours;  // custom colours, for a kind that keeps them on the device
+    // A step that went to an open device and was not taken.
+    bool Failed() const {
+        return sent && open &&
+               (settings != kResultOk || macros < 0 || (keys && *keys != kResultOk) ||
+                (colours && *colours != kResultOk));
+    }
+};
+
+// The wire steps of a whole-profile apply, bound to a copy of what they send
+// (taken from the profile on the device's own thread). They touch only the
+// command channel and the kind's engine, never the profile, so they may run on
+// a worker while nothing else uses the device.
+using ProfileSendSteps = std::function<ProfileApplyOutcome()>;
+
 // What a page does after the device took a profile switch of its own.
 enum class SwitchFollowUp {
     None,     // nothing changed
@@ -135,6 +157,28 @@ class CDevice : public events::IEventSink {
         (void)change;
         return SwitchFollowUp::None;
     }
+    // --- profiles (the defaults: a kind that keeps no profile files) -----------
+    // The profile the device works on, by its identifier in the device
+    // folder's profile list (the file is the identifier + ".Json"). Only
+    // names it; ReloadProfile reads it. False for a kind without profiles.
+    virtual bool UseProfile(const std::string& identifier) {
+        (void)identifier;
+        return false;
+    }
+    // Reads the profile in use into the device's records.
+    virtual void ReloadProfile() {}
+    // Key assignments naming a macro the macro list no longer has get their
+    // defaults back; true (and the profile saved) when any did.
+    virtual bool DropStaleMacroAssignments() { return false; }
+    // The wire steps that send the profile as it is now; empty when the
+    // kind sends nothing.
+    virtual ProfileSendSteps PrepareProfileSend() { return {}; }
+    // The profile number the device itself runs; -1 for a kind without one.
+    virtual int CurrentDeviceProfile() const { return -1; }
+    // The whole apply at once, for callers without a page (the tool):
+    // ReloadProfile, DropStaleMacroAssignments, then the wire steps.
+    ProfileApplyOutcome ApplyWholeProfile();
+
     // Lighting as the lighting editor and the tool set it: the profile's
     // light record; nullopt for a kind without lighting.
     virtual std::optional<profiles::LightInfo> LightRecord() { return std::nullopt; }

@@ -7,6 +7,7 @@
 #include <span>
 #include <typeinfo>
 
+#include "editors/DeviceProfile.h"
 #include "platform/Debug.h"
 #include "ui/Attr.h"
 #include "ui/Builder.h"
@@ -46,6 +47,7 @@ void RegisterCustomControls() {
     Register<CHandImgSelectButtonUI>("CHandImgSelectButtonUI");
     Register<CRedioMacroButtonUI>("CRedioMacroButtonUI");
     Register<CAudioRecordUI>("CAudioRecordUI");
+    RegisterDeviceProfileControls();
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------

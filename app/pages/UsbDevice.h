@@ -8,11 +8,15 @@
 // Threads: the device tells the page of events on its reader threads
 // (IDeviceListener); everything that touches a control is queued to the UI
 // thread here, guarded by the page's life token, so a callback never
-// reaches a destroyed page.
+// reaches a destroyed page. A profile switch sends the whole profile from a
+// worker thread: the page takes a snapshot of what goes out, disables itself
+// and keeps everything else away from the device (its device events, the
+// item's timers, the settings controls) until the worker has ended.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +24,13 @@
 #include "devices/Device.h"
 #include "devices/KindTraits.h"
 #include "hid/Catalog.h"
+#include "platform/WorkerThread.h"
 #include "ui/Containers.h"
 #include "ui/Window.h"
 
 namespace editors {
 class CDeviceKeyButtonUI;
+class CDeviceProfileUI;
 class CSelectPanelUI;
 }  // namespace editors
 
@@ -93,7 +99,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     CMpDevicePowerUI* PowerItem() const { return setup_.power; }
 
     // --- page -------------------------------------------------------------
-    // Collects "SelectPanel" and its "key_N" / "light_N" buttons.
+    // Collects "SelectPanel" and its "key_N" / "light_N" buttons, and sets up
+    // the profile panel: the device then works on the panel's selected profile.
     virtual void BindPageButtons();
     editors::CSelectPanelUI* SelectPanel() const { return panel_; }
     const std::vector<editors::CDeviceKeyButtonUI*>& KeyButtons() const { return keys_; }
@@ -102,8 +109,28 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     virtual void RefreshLightButtons();
     virtual void SetFunctionMode(int mode);
     int GetFunctionMode() const { return functionMode_; }
-    virtual void ApplyProfileToPage() {}
+    // Loads the device's profile and shows it (the base only loads it).
+    virtual void ApplyProfileToPage() { device_->ReloadProfile(); }
     virtual void RefreshPage() {}
+    // Key assignments naming macros the list no longer has get their
+    // defaults back; the page is refreshed when any did.
+    virtual bool DropStaleMacroAssignments();
+
+    // --- profiles -----------------------------------------------------------
+    // The page's profile panel ("DeviceProfileItem"); nullptr when the page
+    // skin has none.
+    editors::CDeviceProfileUI* ProfilePanel() const { return profilePanel_; }
+    // Timer 1055: the panel's selected profile becomes the device's profile
+    // and goes out whole (nothing without a selection). While an apply runs
+    // the switch waits for it.
+    void SwitchToSelectedProfile();
+    // The selected profile goes out again, loaded afresh (after a reset).
+    void ApplySelectedProfile();
+    // Whether a whole-profile apply is on its way to the device.
+    bool IsApplyingProfile() const { return applying_; }
+    // How many applies ended, and what the last one sent.
+    int ProfileAppliesDone() const { return appliesDone_; }
+    const devices::ProfileApplyOutcome& LastProfileApply() const { return lastApply_; }
 
     // --- device operations --------------------------------------------------
     // The device's start-up read, then the page shows what it read.
@@ -112,7 +139,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     // the page shows it.
     virtual void ReloadSettings();
     // Whether the device answers through its receiver (the cable: always).
-    bool IsReceiverLinkUp() { return device_->IsReceiverLinkUp(); }
+    // While a profile goes out, what the last check found.
+    bool IsReceiverLinkUp();
     // Reads the power status and shows it in the power item (not while the
     // window is hidden).
     void RefreshPowerStatus();
@@ -124,6 +152,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
 
     // IShellDevice.
     void SetHoverFlag(int hover) override { hover_ = hover; }
+    // While a profile goes out the status is kept and given to the device
+    // when the apply has ended.
     void SetLightControlStatus(int status) override;
     void SetHiddenPause(bool paused) override { hiddenPause_ = paused; }
     void SetPreviewsSeen(bool seen) override { device_->SetPreviewsSeen(seen); }
@@ -145,6 +175,14 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void OnUiThread(std::function<void()> fn);
 
   private:
+    void BindProfilePanel();
+    // The device takes the profile the device itself switched to when the
+    // panel lists one at that place.
+    void FollowDeviceProfile(const devices::events::ProfileSwitch& change);
+    void BeginProfileApply(devices::ProfileSendSteps send);
+    void EndProfileApply(const devices::ProfileApplyOutcome& outcome);
+    void ShowApplyMessage(const devices::ProfileApplyOutcome& outcome);
+
     std::unique_ptr<devices::CDevice> device_;
     DevicePageSetup setup_;
     CDeviceOptionUI* option_ = nullptr;
@@ -155,6 +193,17 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     int lightControl_ = 1;
     int hover_ = 0;
     bool hiddenPause_ = false;
+
+    editors::CDeviceProfileUI* profilePanel_ = nullptr;
+    platform::WorkerThread applyThread_;
+    bool applying_ = false;
+    int appliesDone_ = 0;
+    devices::ProfileApplyOutcome lastApply_;
+    bool lastLinkUp_ = true;
+    // What waits for the apply to end.
+    bool switchWaiting_ = false;
+    bool lightControlWaiting_ = false;
+    std::optional<devices::events::ProfileSwitch> deviceSwitchWaiting_;
 };
 
 // Registers the selector item, power item and the device classes that skins

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "profiles/JsonAccess.h"
-#include "profiles/JsonFile.h"
+#include "profiles/ProfileList.h"
 
 namespace devices::mouse {
 
@@ -15,16 +14,6 @@ constexpr int kStageCount = 5;
 
 std::unique_ptr<CDevice> MakeMouse() {
     return std::make_unique<CMouseDevice>();
-}
-
-// The selected entry of the device folder's profile list; empty when none.
-std::string SelectedProfileName(const std::string& folder) {
-    namespace json = profiles::json;
-    const Json::Value list = profiles::CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
-    const Json::Value& entries = json::Member(list, "profilelist");
-    const std::int64_t selected = json::IntMember(list, "profileselect");
-    if (selected < 0 || selected >= std::int64_t(json::Size(entries))) return {};
-    return json::String(json::Member(entries[Json::ArrayIndex(selected)], "profileUUID"));
 }
 
 bool IsMouseOwnMode(int mode) {
@@ -77,7 +66,7 @@ void CMouseDevice::Setup(const DeviceSetup& setup) {
     if (!setup.lightConfigName.empty())
         profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName + ".config");
     if (profileName_.empty()) {
-        profileName_ = SelectedProfileName(DeviceFolder());
+        profileName_ = profiles::ReadSelectedProfileIdentifier(DeviceFolder());
         if (profileName_.empty()) profileName_ = kDefaultProfileName;
     }
     engine_ = std::make_unique<CMouseEngine>(
@@ -87,7 +76,40 @@ void CMouseDevice::Setup(const DeviceSetup& setup) {
 }
 
 void CMouseDevice::SetProfileName(const std::string& name) {
-    if (!name.empty()) profileName_ = name;
+    if (profiles::IsSafeProfileIdentifier(name)) profileName_ = name;
+}
+
+bool CMouseDevice::UseProfile(const std::string& identifier) {
+    SetProfileName(identifier);
+    return true;
+}
+
+void CMouseDevice::ReloadProfile() {
+    LoadProfile();
+    LoadLightState();
+}
+
+bool CMouseDevice::DropStaleMacroAssignments() {
+    return engine_ && engine_->DropStaleMacroAssignments();
+}
+
+ProfileSendSteps CMouseDevice::PrepareProfileSend() {
+    if (!engine_) return {};
+    return
+        [engine = engine_.get(), channel = &Command(), snapshot = engine_->TakeProfileSnapshot()] {
+            ProfileApplyOutcome out;
+            out.sent = true;
+            out.open = channel->IsOpen();
+            const MouseApplyResults r = engine->SendProfile(snapshot);
+            out.settings = r.settings;
+            out.macros = r.macros;
+            out.keys = r.keys;
+            return out;
+        };
+}
+
+int CMouseDevice::CurrentDeviceProfile() const {
+    return engine_ ? engine_->CurrentProfile() : -1;
 }
 
 std::string CMouseDevice::ProfilePath() const {

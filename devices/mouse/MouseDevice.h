@@ -47,6 +47,7 @@ class CMouseDevice : public CDevice {
     profiles::CMouseProfiledata& Profile() { return profile_; }
 
     // --- profile ------------------------------------------------------------
+    // A name that could not name a file of the device folder is ignored.
     void SetProfileName(const std::string& name);
     const std::string& ProfileName() const { return profileName_; }
     std::string ProfilePath() const;
@@ -67,6 +68,13 @@ class CMouseDevice : public CDevice {
     Result ReloadSettings() override;
     bool IsReceiverLinkUp() override;
     SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
+    bool UseProfile(const std::string& identifier) override;
+    // The profile file and its light state.
+    void ReloadProfile() override;
+    bool DropStaleMacroAssignments() override;
+    // Settings page, macros and key table, from a snapshot of the profile.
+    ProfileSendSteps PrepareProfileSend() override;
+    int CurrentDeviceProfile() const override;
     // WriteSettings(0, 0, 1, screen); 0 before Setup.
     Result SendSettings();
     std::optional<profiles::LightInfo> LightRecord() override;

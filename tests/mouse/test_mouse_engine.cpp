@@ -218,6 +218,32 @@ TEST_P(MouseEngineOnLink, WholeProfileApplyInOrder) {
     EXPECT_EQ(rig.Sent(kEndWrite), 3u);
 }
 
+// The send half of the apply reads nothing of the profile: what changes after
+// the snapshot (while a worker sends it) does not go out.
+TEST_P(MouseEngineOnLink, SendProfileSendsTheSnapshotNotTheProfileAsItIsLater) {
+    MouseRig rig(GetParam());
+    rig.WriteMacros({4});
+    ASSERT_EQ(rig.engine->ReadStartup(), 1);
+    rig.Assign({{3, 0x700000}});
+    auto stages = rig.profile.GetDPIStages();
+    stages[2].stageDPIX = 20;
+    rig.profile.SetDPIStages(stages);
+    const MouseProfileSnapshot snapshot = rig.engine->TakeProfileSnapshot();
+    stages[2].stageDPIX = 40;
+    rig.profile.SetDPIStages(stages);
+    rig.Assign({{3, 0x100400}});
+
+    const MouseApplyResults r = rig.engine->SendProfile(snapshot);
+    EXPECT_EQ(r.settings, 1);
+    EXPECT_EQ(r.usedMacros, std::vector<int>{0});
+    EXPECT_EQ(r.macros, 0);
+    ASSERT_TRUE(r.keys);
+    EXPECT_EQ(*r.keys, 1);
+    EXPECT_EQ(rig.Page(0)[mousetest::StageX(2)], 20);
+    EXPECT_EQ(DeviceKey(rig, 4), (KeyAssignmentBytes{0x70, 0, 0}));  // forward: macro 0
+    EXPECT_EQ(rig.model->MacroMemory()[4], 1);
+}
+
 TEST_P(MouseEngineOnLink, AProfileFileItCannotSendGivesTheFactoryProfileWhole) {
     MouseRig rig(GetParam());
     // A profile switch to a file that is the keyboard's profile (an import
