@@ -28,6 +28,16 @@
 
 namespace devices {
 
+// Results of a whole-profile apply of a kind with keys, step by step.
+struct KeyApplyResults {
+    bool droppedStaleMacros = false;
+    int settings = 0;             // the settings write: 1 written
+    std::vector<int> usedMacros;  // CollectUsedMacros
+    int macros = 0;               // UploadMacros: 0 done, -1 failure, > 0 overflow + 1
+    std::optional<int> keys;      // the key table, only after macros == 0
+    std::optional<int> colours;   // custom colours, for a kind that keeps them
+};
+
 struct KeyEngineFolders {
     std::string deviceFolder;       // macro files, gun files, lists (ends with "/")
     std::string defaultDataFolder;  // the factory profile, "default_light.json" (ends with "/")

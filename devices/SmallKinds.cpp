@@ -27,13 +27,4 @@ bool LoadFactoryProfile(profiles::CBasicProfiledata& profile, const std::string&
     return true;
 }
 
-std::string SelectedProfileName(const std::string& folder) {
-    namespace json = profiles::json;
-    const Json::Value list = profiles::CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
-    const Json::Value& entries = json::Member(list, "profilelist");
-    const std::int64_t selected = json::IntMember(list, "profileselect");
-    if (selected < 0 || selected >= std::int64_t(json::Size(entries))) return {};
-    return json::String(json::Member(entries[Json::ArrayIndex(selected)], "profileUUID"));
-}
-
 }  // namespace devices

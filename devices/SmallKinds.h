@@ -1,6 +1,6 @@
 #pragma once
 // Steps several kinds share: the start-up read of a kind that only needs to
-// wake the device, the factory profile, and the profile the user selected.
+// wake the device, and the factory profile.
 #include <string>
 
 #include "devices/DeviceChannel.h"
@@ -19,9 +19,5 @@ bool ReadInfoBlock(DeviceChannel& channel);
 // kind.
 bool LoadFactoryProfile(profiles::CBasicProfiledata& profile, const std::string& file,
                         profiles::ProfileKind kind);
-
-// The selected entry of a device folder's profile list ("ProfileList.ini");
-// empty when there is none.
-std::string SelectedProfileName(const std::string& folder);
 
 }  // namespace devices

@@ -1,13 +1,11 @@
 #include "devices/keyboard/KeyboardDevice.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
+#include "devices/KeyApply.h"
 #include "platform/Debug.h"
 #include "platform/Process.h"
-#include "profiles/JsonAccess.h"
-#include "profiles/JsonFile.h"
 
 namespace devices::keyboard {
 
@@ -15,16 +13,6 @@ namespace {
 
 std::unique_ptr<CDevice> MakeKeyboard() {
     return std::make_unique<CKeyboardDevice>();
-}
-
-// The selected entry of the device folder's profile list; empty when none.
-std::string SelectedProfileName(const std::string& folder) {
-    namespace json = profiles::json;
-    const Json::Value list = profiles::CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
-    const Json::Value& entries = json::Member(list, "profilelist");
-    const std::int64_t selected = json::IntMember(list, "profileselect");
-    if (selected < 0 || selected >= std::int64_t(json::Size(entries))) return {};
-    return json::String(json::Member(entries[Json::ArrayIndex(selected)], "profileUUID"));
 }
 
 }  // namespace
@@ -48,7 +36,7 @@ const KindTraits kKeyboardTraits{
     .make = &MakeKeyboard,
 };
 
-CKeyboardDevice::CKeyboardDevice() : CDevice(kKeyboardTraits) {}
+CKeyboardDevice::CKeyboardDevice() : CProfiledDevice(kKeyboardTraits, profile_) {}
 
 CKeyboardDevice::~CKeyboardDevice() {
     StopThreads();
@@ -56,42 +44,27 @@ CKeyboardDevice::~CKeyboardDevice() {
 
 void CKeyboardDevice::Setup(const DeviceSetup& setup) {
     CDevice::Setup(setup);
-    std::error_code ec;
-    std::filesystem::create_directories(DeviceFolder(), ec);
-    profile_.SetDefaultProfilePath(setup.defaultDataFolder + Traits().defaultProfileFile);
-    if (!setup.lightConfigName.empty())
-        profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName + ".config");
-    if (profileName_.empty()) {
-        profileName_ = SelectedProfileName(DeviceFolder());
-        if (profileName_.empty()) profileName_ = kDefaultProfileName;
-    }
+    SetupProfileFiles(setup);
     if (updateTool_.empty()) updateTool_ = setup.defaultDataFolder + kUpdateToolName;
     engine_ = std::make_unique<CKeyboardEngine>(
         Command(), profile_, KeyEngineFolders{DeviceFolder(), setup.defaultDataFolder});
     engine_->LoadConfigLists();
 }
 
-void CKeyboardDevice::SetProfileName(const std::string& name) {
-    if (!name.empty()) profileName_ = name;
-}
-
-std::string CKeyboardDevice::ProfilePath() const {
-    return DeviceFolder() + profileName_ + ".Json";
-}
-
-void CKeyboardDevice::LoadProfile() {
-    profile_.SetProfilePath(ProfilePath());
-    profile_.LoadProfile(ProfilePath());
-    if (!profile_.GetLightConfigPath().empty())
-        profile_.LoadLightConfig(profile_.GetLightConfigPath());
-}
-
-bool CKeyboardDevice::SaveProfile() {
-    return profile_.Save();
-}
-
 void CKeyboardDevice::LoadLightState() {
     SetLightState(LightStateOf(profile_.GetLightInfo()));
+}
+
+bool CKeyboardDevice::DropStaleMacroAssignments() {
+    return engine_ && engine_->DropStaleMacroAssignments();
+}
+
+ProfileSendSteps CKeyboardDevice::PrepareProfileSend() {
+    return KeyProfileSendSteps(engine_.get(), Command());
+}
+
+int CKeyboardDevice::CurrentDeviceProfile() const {
+    return engine_ ? engine_->CurrentProfile() : -1;
 }
 
 // --- start-up read --------------------------------------------------------------
@@ -128,10 +101,6 @@ void CKeyboardDevice::ReadState() {
     LoadProfile();
     LoadLightState();
     if (IsOpen()) (void)ReloadSettings();
-}
-
-std::optional<profiles::LightInfo> CKeyboardDevice::LightRecord() {
-    return profile_.GetLightInfo();
 }
 
 Result CKeyboardDevice::ApplyLightRecord(const profiles::LightInfo& light) {

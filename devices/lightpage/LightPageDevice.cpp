@@ -1,10 +1,8 @@
 #include "devices/lightpage/LightPageDevice.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "devices/EffectSequence.h"
-#include "devices/SmallKinds.h"
 #include "platform/Debug.h"
 
 namespace devices::lightpage {
@@ -31,7 +29,7 @@ std::span<const LightModeRow> LightPageModes() {
 
 CLightPageDevice::CLightPageDevice(const KindTraits& traits, const LightPageKind& kind,
                                    profiles::CBasicProfiledata& profile)
-    : CDevice(traits), kind_(kind), profile_(profile), preview_(kind.flowGroups) {}
+    : CProfiledDevice(traits, profile), kind_(kind), profile_(profile), preview_(kind.flowGroups) {}
 
 CLightPageDevice::~CLightPageDevice() {
     StopThreads();
@@ -39,50 +37,38 @@ CLightPageDevice::~CLightPageDevice() {
 
 void CLightPageDevice::Setup(const DeviceSetup& setup) {
     CDevice::Setup(setup);
-    std::error_code ec;
-    std::filesystem::create_directories(DeviceFolder(), ec);
-    LightPageFiles files{setup.defaultDataFolder + "default_light.json",
-                         setup.defaultDataFolder + Traits().defaultProfileFile,
-                         {}};
-    profile_.SetDefaultProfilePath(files.defaultProfile);
-    if (!setup.lightConfigName.empty()) {
-        files.lightConfig = DeviceFolder() + setup.lightConfigName + ".config";
-        profile_.SetLightConfigPath(files.lightConfig);
-    }
-    if (profileName_.empty()) {
-        profileName_ = SelectedProfileName(DeviceFolder());
-        if (profileName_.empty()) profileName_ = kDefaultProfileName;
-    }
-    engine_ =
-        std::make_unique<CLightPageEngine>(Command(), profile_, std::move(files), kind_.engine);
+    SetupProfileFiles(setup);
+    const LightPageFiles files{setup.defaultDataFolder + "default_light.json",
+                               setup.defaultDataFolder + Traits().defaultProfileFile,
+                               profile_.GetLightConfigPath()};
+    engine_ = std::make_unique<CLightPageEngine>(Command(), profile_, files, kind_.engine);
     engine_->LoadConfigLists();
 }
 
 // --- profile ----------------------------------------------------------------------
 
-void CLightPageDevice::SetProfileName(const std::string& name) {
-    if (!name.empty()) profileName_ = name;
-}
-
-std::string CLightPageDevice::ProfilePath() const {
-    return DeviceFolder() + profileName_ + ".Json";
-}
-
-void CLightPageDevice::LoadProfile() {
-    profile_.SetProfilePath(ProfilePath());
-    profile_.LoadProfile(ProfilePath());
-    if (!profile_.GetLightConfigPath().empty())
-        profile_.LoadLightConfig(profile_.GetLightConfigPath());
-}
-
-bool CLightPageDevice::SaveProfile() {
-    return profile_.Save();
-}
-
 void CLightPageDevice::LoadLightState() {
     SetLightState(LightStateOf(profile_.GetLightInfo()));
     if (engine_) engine_->LoadLightState();
     if (kind_.runsEffectSequence) Sequence().SetSteps(profile_.GetCustomEffectList());
+}
+
+ProfileSendSteps CLightPageDevice::PrepareProfileSend() {
+    if (!engine_) return {};
+    // A profile of another kind at the kind's path is not sent.
+    std::optional<profiles::LightInfo> light;
+    if (engine_->ProfileIsOwnKind()) light = profile_.GetLightInfo();
+    return [engine = engine_.get(), channel = &Command(), light] {
+        ProfileApplyOutcome out;
+        out.sent = true;
+        out.open = channel->IsOpen();
+        out.settings = light ? engine->WriteLight(0, *light) : Result(kResultNoAnswer);
+        return out;
+    };
+}
+
+int CLightPageDevice::CurrentDeviceProfile() const {
+    return engine_ ? engine_->CurrentProfile() : -1;
 }
 
 bool CLightPageDevice::LoadDefaultProfile() {
@@ -119,10 +105,6 @@ Result CLightPageDevice::ReloadSettings() {
 
 Result CLightPageDevice::SendSettings() {
     return engine_ ? engine_->WriteSettings(0) : Result(kResultNoAnswer);
-}
-
-std::optional<profiles::LightInfo> CLightPageDevice::LightRecord() {
-    return profile_.GetLightInfo();
 }
 
 Result CLightPageDevice::ApplyLightRecord(const profiles::LightInfo& light) {

@@ -16,7 +16,7 @@
 #include <span>
 #include <string>
 
-#include "devices/Device.h"
+#include "devices/ProfiledDevice.h"
 #include "devices/lightpage/LightPageEngine.h"
 #include "devices/lightpage/LightPagePreview.h"
 #include "profiles/BasicProfiledata.h"
@@ -43,10 +43,8 @@ struct LightPageKind {
 // The modes both kinds preview, with their thresholds.
 std::span<const LightModeRow> LightPageModes();
 
-class CLightPageDevice : public CDevice {
+class CLightPageDevice : public CProfiledDevice {
   public:
-    static constexpr const char* kDefaultProfileName = "Profile1";
-
     // `profile` belongs to the kind's class and outlives every use here.
     CLightPageDevice(const KindTraits& traits, const LightPageKind& kind,
                      profiles::CBasicProfiledata& profile);
@@ -60,17 +58,13 @@ class CLightPageDevice : public CDevice {
     const CLightPageEngine* Engine() const { return engine_.get(); }
     profiles::CBasicProfiledata& BasicProfile() { return profile_; }
 
-    // --- profile ------------------------------------------------------------
-    void SetProfileName(const std::string& name);
-    const std::string& ProfileName() const { return profileName_; }
-    std::string ProfilePath() const;
-    // Loads the profile file (a missing or unreadable one takes the factory
-    // profile) and its companion light configuration file.
-    void LoadProfile();
-    bool SaveProfile();
+    // --- profile (a missing or unreadable file takes the factory profile) ----
     // The profile's light record into the light state, the mirror and (for
     // the synchronised effect) the effect sequence.
-    void LoadLightState();
+    void LoadLightState() override;
+    // The lighting page, from a copy of the profile's light record.
+    ProfileSendSteps PrepareProfileSend() override;
+    int CurrentDeviceProfile() const override;
     // The factory profile replaces the profile (saved) and is taken into the
     // light state; false when the factory file is no valid profile of the kind.
     bool LoadDefaultProfile();
@@ -84,7 +78,6 @@ class CLightPageDevice : public CDevice {
     Result ReloadSettings() override;
     // The profile's lighting to the device at profile 0; 0 before Setup.
     Result SendSettings();
-    std::optional<profiles::LightInfo> LightRecord() override;
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
     int LightModeCount() const override;
 
@@ -102,7 +95,6 @@ class CLightPageDevice : public CDevice {
     const LightPageKind& kind_;
     profiles::CBasicProfiledata& profile_;
     std::unique_ptr<CLightPageEngine> engine_;
-    std::string profileName_;
     // Touched by the lighting thread under the preview lock.
     CLightPagePreview preview_;
     int previewMode_ = -1;

@@ -78,10 +78,14 @@ Result CLightPageEngine::WriteSettings(int profileNumber) {
     // A profile of another kind (a mouse's file at the pad's path) is never
     // sent as the pad's lighting.
     if (!ProfileIsOwnKind()) return kResultNoAnswer;
+    return WriteLight(profileNumber, profile_.GetLightInfo());
+}
+
+Result CLightPageEngine::WriteLight(int profileNumber, const profiles::LightInfo& light) {
     const long offset = long(profileNumber) * LightPage::kWriteStride;
     if (profileNumber < 0 || offset + long(LightPage::kSize) > 0x10000) return kResultNoAnswer;
     if (!channel_.IsOpen() || !EnsureMirror()) return kResultNoAnswer;
-    const LightPage page = WithLight(Mirror(), profile_.GetLightInfo(), lists_);
+    const LightPage page = WithLight(Mirror(), light, lists_);
     if (!channel_.BeginWrite().Ok()) return kResultNoAnswer;
     const Result r = channel_.WriteMemory(static_cast<uint16_t>(offset), page.bytes);
     // The group is closed after a failed write too.

@@ -61,6 +61,9 @@ class CLightPageEngine {
     // in a write group. 1 when written. Not sent (0): a profile that is not one
     // of the kind's, a closed channel, a page that could not be read.
     Result WriteSettings(int profileNumber = 0);
+    // The same with a light record given (a copy taken from the profile): it
+    // reads nothing of the profile, so it may run on a worker.
+    Result WriteLight(int profileNumber, const profiles::LightInfo& light);
     // The light bytes of the mirror from the profile's light record.
     void LoadLightState();
 

@@ -1,10 +1,9 @@
 #include "devices/mouse/MouseDevice.h"
 
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
-#include "profiles/ProfileList.h"
+#include "devices/KeyApply.h"
 
 namespace devices::mouse {
 
@@ -52,7 +51,7 @@ std::span<const LightModeRow> MouseLightModes() {
     return rows;
 }
 
-CMouseDevice::CMouseDevice() : CDevice(kMouseTraits), preview_(LightCount()) {}
+CMouseDevice::CMouseDevice() : CProfiledDevice(kMouseTraits, profile_), preview_(LightCount()) {}
 
 CMouseDevice::~CMouseDevice() {
     StopThreads();
@@ -60,33 +59,11 @@ CMouseDevice::~CMouseDevice() {
 
 void CMouseDevice::Setup(const DeviceSetup& setup) {
     CDevice::Setup(setup);
-    std::error_code ec;
-    std::filesystem::create_directories(DeviceFolder(), ec);
-    profile_.SetDefaultProfilePath(setup.defaultDataFolder + Traits().defaultProfileFile);
-    if (!setup.lightConfigName.empty())
-        profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName + ".config");
-    if (profileName_.empty()) {
-        profileName_ = profiles::ReadSelectedProfileIdentifier(DeviceFolder());
-        if (profileName_.empty()) profileName_ = kDefaultProfileName;
-    }
+    SetupProfileFiles(setup);
     engine_ = std::make_unique<CMouseEngine>(
         Command(), profile_, MouseEngineFolders{DeviceFolder(), setup.defaultDataFolder});
     engine_->SetScreenSize(setup.screenWidth, setup.screenHeight);
     engine_->LoadConfigLists();
-}
-
-void CMouseDevice::SetProfileName(const std::string& name) {
-    if (profiles::IsSafeProfileIdentifier(name)) profileName_ = name;
-}
-
-bool CMouseDevice::UseProfile(const std::string& identifier) {
-    SetProfileName(identifier);
-    return true;
-}
-
-void CMouseDevice::ReloadProfile() {
-    LoadProfile();
-    LoadLightState();
 }
 
 bool CMouseDevice::DropStaleMacroAssignments() {
@@ -94,38 +71,11 @@ bool CMouseDevice::DropStaleMacroAssignments() {
 }
 
 ProfileSendSteps CMouseDevice::PrepareProfileSend() {
-    if (!engine_) return {};
-    return
-        [engine = engine_.get(), channel = &Command(), snapshot = engine_->TakeProfileSnapshot()] {
-            ProfileApplyOutcome out;
-            out.sent = true;
-            out.open = channel->IsOpen();
-            const MouseApplyResults r = engine->SendProfile(snapshot);
-            out.settings = r.settings;
-            out.macros = r.macros;
-            out.keys = r.keys;
-            return out;
-        };
+    return KeyProfileSendSteps(engine_.get(), Command());
 }
 
 int CMouseDevice::CurrentDeviceProfile() const {
     return engine_ ? engine_->CurrentProfile() : -1;
-}
-
-std::string CMouseDevice::ProfilePath() const {
-    return DeviceFolder() + profileName_ + ".Json";
-}
-
-void CMouseDevice::LoadProfile() {
-    profile_.SetProfilePath(ProfilePath());
-    profile_.LoadProfile(ProfilePath());
-    // The companion file: the custom lighting effects the profile can name.
-    if (!profile_.GetLightConfigPath().empty())
-        profile_.LoadLightConfig(profile_.GetLightConfigPath());
-}
-
-bool CMouseDevice::SaveProfile() {
-    return profile_.Save();
 }
 
 void CMouseDevice::LoadLightState() {
@@ -157,10 +107,6 @@ void CMouseDevice::ReadState() {
         const MouseSettingsPage mirror = engine_->Mirror();
         engine_->SetScreenSize(mirror.ScreenWidth(), mirror.ScreenHeight());
     }
-}
-
-std::optional<profiles::LightInfo> CMouseDevice::LightRecord() {
-    return profile_.GetLightInfo();
 }
 
 Result CMouseDevice::ApplyLightRecord(const profiles::LightInfo& light) {

@@ -32,14 +32,7 @@ namespace devices::mouse {
 
 using MouseEngineFolders = KeyEngineFolders;
 
-// Results of the whole-profile apply, step by step.
-struct MouseApplyResults {
-    bool droppedStaleMacros = false;
-    int settings = 0;             // WriteSettings: 1 written
-    std::vector<int> usedMacros;  // CollectUsedMacros
-    int macros = 0;               // UploadMacros: 0 done, -1 failure, > 0 overflow + 1
-    std::optional<int> keys;      // WriteProfileKeyAssignments, only after macros == 0
-};
+using MouseApplyResults = KeyApplyResults;  // no custom colours
 
 // What a whole-profile apply sends, copied from the profile: the settings
 // page (none when the profile is no mouse profile's) and the key list.

@@ -355,12 +355,17 @@ TEST(ProfileListCommand, SelectSendsTheChosenProfileToTheSimulatedDevice) {
     EXPECT_EQ(writes[0][8 + 16], 17);
     EXPECT_FALSE(WrittenReports(r.out, 0x09).empty()) << "the key table";
 
-    // A kind that takes no profile from the program: selected only.
+    // The headset takes its lighting page from the profile: one write of
+    // the 21-byte page at offset 0.
     ListFolder hd;
     ASSERT_EQ(hd.Run("profile add headset").status, 0);
-    const CtlRun h = hd.Run("--simulate=headset profile select headset 0", false);
+    const CtlRun h = hd.Run("--simulate=headset --trace profile select headset 0", false);
     EXPECT_EQ(h.status, 0) << h.out;
-    EXPECT_NE(h.out.find("only selected"), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find("sent: settings 1"), std::string::npos) << h.out;
+    const auto pages = WrittenReports(h.out, 0x06);
+    ASSERT_EQ(pages.size(), 1u) << h.out;
+    EXPECT_EQ(pages[0][4], 21);
+    EXPECT_EQ(pages[0][5] | pages[0][6] << 8, 0);
 }
 
 TEST(ProfileListCommand, ChangesWaitForTheProgramToEndUnlessForced) {
