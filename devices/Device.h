@@ -32,6 +32,7 @@
 #include "devices/Result.h"
 #include "devices/events/EventChannel.h"
 #include "hid/Catalog.h"
+#include "profiles/ConfigLists.h"
 #include "profiles/ProfileRecords.h"
 
 namespace devices {
@@ -188,8 +189,30 @@ class CDevice : public events::IEventSink {
         (void)light;
         return kResultNoAnswer;
     }
+    // The kind's lighting modes as its page lists them (names, visibility,
+    // the codes the device is sent), from the default data; a mode index is
+    // a position in this list. Empty for a kind without lighting.
+    virtual std::vector<profiles::BuiltInLightMode> LightModeList() const { return {}; }
     // How many lighting modes the kind's mode list offers.
-    virtual int LightModeCount() const { return 0; }
+    int LightModeCount() const { return int(LightModeList().size()); }
+    // The profile's audio-reactive record; nullopt for a kind without one.
+    virtual std::optional<profiles::AudioLightInfo> AudioRecord() { return std::nullopt; }
+    // Stores the audio record in the profile (saved), takes it into the
+    // lighting and sends the lighting; kResultNoAnswer for a kind without one.
+    virtual Result ApplyAudioRecord(const profiles::AudioLightInfo& audio) {
+        (void)audio;
+        return kResultNoAnswer;
+    }
+    // Every key of the current custom lighting group takes `colour` (off is
+    // black); the profile keeps the group (saved) and, while the custom mode
+    // runs, the device takes it. kResultNoAnswer for a kind without groups.
+    virtual Result SetCustomGroupColour(Rgb colour) {
+        (void)colour;
+        return kResultNoAnswer;
+    }
+    // One preview step of the light state at once, so that a change shows
+    // before the lighting thread's next step.
+    void RefreshLightPreview() { StepPreviewNow(); }
     // Game-event lighting: a mode shown for a while, then the light state
     // from before.
     void BeginGameLight(int mode);

@@ -8,6 +8,7 @@
 // The device catalogue (hid/Catalog.h) keeps what identifies a product on
 // the bus (vendor and product ids, pages, key and light counts); this row
 // keeps what the program does with the kind.
+#include <array>
 #include <memory>
 
 #include "hid/Catalog.h"
@@ -46,6 +47,10 @@ struct KindTraits {
 
     // The factory profile in the default data folder.
     const char* defaultProfileFile;
+
+    // Synchronised lighting: the kind's mode index for each common effect
+    // (0 breathing, 1 static, 2 blink, 3 spectrum, 4 off).
+    std::array<int, 5> syncModes;
 
     std::unique_ptr<CDevice> (*make)();
 

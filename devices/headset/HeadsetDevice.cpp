@@ -45,6 +45,7 @@ const KindTraits kHeadsetTraits{
     .takesLightControlStatus = true,
     .reloadsTexts = false,
     .defaultProfileFile = "HD.Json",
+    .syncModes = {2, 3, 4, 1, 8},
     .make = &MakeHeadset,
 };
 

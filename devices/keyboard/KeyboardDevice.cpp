@@ -33,6 +33,7 @@ const KindTraits kKeyboardTraits{
     .takesLightControlStatus = true,
     .reloadsTexts = true,
     .defaultProfileFile = "keyboard.Json",
+    .syncModes = {4, 5, 22, 3, 27},
     .make = &MakeKeyboard,
 };
 
@@ -51,8 +52,25 @@ void CKeyboardDevice::Setup(const DeviceSetup& setup) {
     engine_->LoadConfigLists();
 }
 
+namespace {
+
+// The audio record's first eight bytes are the engine's audio style: the
+// style, the background (base) colour, the foreground (peak) colour and the
+// foreground's seven-colour flag.
+AudioStyle AudioStyleOf(const profiles::AudioLightInfo& a) {
+    AudioStyle style;
+    style.style = a.audioMode;
+    style.base = {a.bkRed, a.bkGreen, a.bkBlue};
+    style.peak = {a.fgRed, a.fgGreen, a.fgBlue};
+    style.peakMultiColour = a.sevenColorFlags != 0;
+    return style;
+}
+
+}  // namespace
+
 void CKeyboardDevice::LoadLightState() {
     SetLightState(LightStateOf(profile_.GetLightInfo()));
+    SetAudioStyle(AudioStyleOf(profile_.GetAudioLightInfo()));
 }
 
 bool CKeyboardDevice::DropStaleMacroAssignments() {
@@ -104,9 +122,13 @@ void CKeyboardDevice::ReadState() {
 }
 
 Result CKeyboardDevice::ApplyLightRecord(const profiles::LightInfo& light) {
-    const bool custom = light.selectItem == kModeCustomColours &&
-                        profile_.GetLightInfo().selectItem != kModeCustomColours;
+    const profiles::LightInfo before = profile_.GetLightInfo();
+    const bool newBank =
+        before.selectItem != kModeCustomColours || before.customGroup != light.customGroup;
+    const bool custom = light.selectItem == kModeCustomColours && newBank;
     profile_.SetLightInfo(light);
+    if (light.customGroup != before.customGroup)
+        profile_.SetCustomLightModeGroupIndex(light.customGroup);
     SaveProfile();
     LoadLightState();
     const Result r = SendSettings();
@@ -114,8 +136,19 @@ Result CKeyboardDevice::ApplyLightRecord(const profiles::LightInfo& light) {
     return r;
 }
 
-int CKeyboardDevice::LightModeCount() const {
-    return engine_ ? int(engine_->Lists().modes.size()) : 0;
+std::vector<profiles::BuiltInLightMode> CKeyboardDevice::LightModeList() const {
+    return engine_ ? engine_->Lists().modes : std::vector<profiles::BuiltInLightMode>{};
+}
+
+std::optional<profiles::AudioLightInfo> CKeyboardDevice::AudioRecord() {
+    return profile_.GetAudioLightInfo();
+}
+
+Result CKeyboardDevice::ApplyAudioRecord(const profiles::AudioLightInfo& audio) {
+    profile_.SetAudioLightInfo(audio);
+    SaveProfile();
+    SetAudioStyle(AudioStyleOf(audio));
+    return SendSettings();
 }
 
 Result CKeyboardDevice::ReloadSettings() {
@@ -179,6 +212,16 @@ Result CKeyboardDevice::WriteCustomColours() {
 Result CKeyboardDevice::WriteProfileCustomColours() {
     if (!engine_) return kResultNoAnswer;
     return engine_->WriteProfileCustomColours(profile_.GetLightInfo().customGroup);
+}
+
+Result CKeyboardDevice::SetCustomGroupColour(Rgb colour) {
+    const int bank = profile_.GetLightInfo().customGroup;
+    const std::vector<profiles::CustomLightColor> stored(
+        kPositions, profiles::CustomLightColor{colour.r, colour.g, colour.b, 255});
+    profile_.SetCustomLightColors(stored, bank);
+    SaveProfile();
+    WithPreview([&](LightPreview&) { customColours_.fill(colour); });
+    return WriteCustomColours();
 }
 
 Result CKeyboardDevice::SetCustomKeyColor(int position) {

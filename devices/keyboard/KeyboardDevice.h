@@ -51,7 +51,8 @@ class CKeyboardDevice : public CProfiledDevice {
     profiles::CKeyboardProfiledata& Profile() { return profile_; }
 
     // --- profile ------------------------------------------------------------
-    // "LightInfo" of the profile into the light state.
+    // "LightInfo" of the profile into the light state, and its audio record
+    // into the lighting engine's audio style.
     void LoadLightState() override;
     bool DropStaleMacroAssignments() override;
     // Settings page, macros, key table and, in the custom-colour mode, the
@@ -73,9 +74,18 @@ class CKeyboardDevice : public CProfiledDevice {
     void OnLightControlStatus(int status) override;
     SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
     Result SendSettings();
-    // The page, and in mode 17 the custom colours too.
+    // The page, and in mode 17 the custom colours too: entering the mode or
+    // another group reads that group's bank. A new group is also kept as the
+    // profile's selected custom group.
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
-    int LightModeCount() const override;
+    std::vector<profiles::BuiltInLightMode> LightModeList() const override;
+    std::optional<profiles::AudioLightInfo> AudioRecord() override;
+    // The profile keeps it (saved), the audio style takes it and the page is
+    // sent.
+    Result ApplyAudioRecord(const profiles::AudioLightInfo& audio) override;
+    // The current group (the light record's) in the profile; in mode 17 the
+    // keyboard's bank too.
+    Result SetCustomGroupColour(Rgb colour) override;
     // The custom colours of the page's positions to the keyboard (mode 17
     // only), or the profile's; the result of the write, 0 when not sent.
     Result WriteCustomColours();

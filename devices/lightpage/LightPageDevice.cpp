@@ -114,8 +114,8 @@ Result CLightPageDevice::ApplyLightRecord(const profiles::LightInfo& light) {
     return SendSettings();
 }
 
-int CLightPageDevice::LightModeCount() const {
-    return engine_ ? int(engine_->Lists().modes.size()) : 0;
+std::vector<profiles::BuiltInLightMode> CLightPageDevice::LightModeList() const {
+    return engine_ ? engine_->Lists().modes : std::vector<profiles::BuiltInLightMode>{};
 }
 
 bool CLightPageDevice::RunKindStep(const LightState& state, LightPreview& p) {

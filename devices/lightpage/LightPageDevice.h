@@ -79,7 +79,7 @@ class CLightPageDevice : public CProfiledDevice {
     // The profile's lighting to the device at profile 0; 0 before Setup.
     Result SendSettings();
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
-    int LightModeCount() const override;
+    std::vector<profiles::BuiltInLightMode> LightModeList() const override;
 
     // The kind's own previews; read only while the lighting thread is
     // stopped (tests).

@@ -85,10 +85,10 @@ std::optional<uint32_t> StepCommonLight(const CommonLightState& state, SyncCount
 
 // The kinds in the order the synchronised effect looks for its source, and
 // the order it paints them in.
-constexpr hid::DeviceKind kSourceOrder[] = {hid::kKindMouse, hid::kKindKeyboard,
-                                            hid::kKindMousePad, hid::kKindHeadset};
-constexpr hid::DeviceKind kPaintOrder[] = {hid::kKindMouse, hid::kKindMousePad,
-                                           hid::kKindHeadset, hid::kKindKeyboard};
+constexpr hid::DeviceKind kSourceOrder[] = {hid::kKindMouse, hid::kKindKeyboard, hid::kKindMousePad,
+                                            hid::kKindHeadset};
+constexpr hid::DeviceKind kPaintOrder[] = {hid::kKindMouse, hid::kKindMousePad, hid::kKindHeadset,
+                                           hid::kKindKeyboard};
 
 CDevice* FirstSynchronisedDevice(const DeviceLists& lists) {
     for (hid::DeviceKind kind : kSourceOrder) {
@@ -107,6 +107,62 @@ void ApplySynchronisedColour(const DeviceLists& lists, uint32_t rgba) {
                 d->SetLightColor(i, rgba);
         }
     }
+}
+
+std::optional<int> CommonTypeOf(const KindTraits& kind, int mode) {
+    const auto& modes = kind.syncModes;
+    const auto at = std::find(modes.begin(), modes.end(), mode);
+    if (at == modes.end()) return std::nullopt;
+    return int(at - modes.begin());
+}
+
+namespace {
+
+CommonLightState CommonStateOf(int type, const profiles::LightInfo& l) {
+    CommonLightState s;
+    s.type = type;
+    s.brightness = l.light;
+    s.speed = l.speed;
+    s.direction = l.fx;
+    s.multiColour = l.multiColor != 0;
+    s.colour = {l.red, l.green, l.blue};
+    return s;
+}
+
+// The device's own record with the common effect's mode and the source's
+// bytes 1 to 7.
+profiles::LightInfo SharedRecord(profiles::LightInfo own, int mode,
+                                 const profiles::LightInfo& source) {
+    own.selectItem = uint8_t(mode);
+    own.light = source.light;
+    own.speed = source.speed;
+    own.fx = source.fx;
+    own.multiColor = source.multiColor;
+    own.red = source.red;
+    own.green = source.green;
+    own.blue = source.blue;
+    return own;
+}
+
+}  // namespace
+
+std::optional<SyncOutcome> SynchroniseLighting(const DeviceLists& lists, CDevice& source) {
+    const std::optional<profiles::LightInfo> from = source.LightRecord();
+    if (!from) return std::nullopt;
+    const std::optional<int> type = CommonTypeOf(source.Traits(), from->selectItem);
+    if (!type) return std::nullopt;
+    SyncOutcome out{CommonStateOf(*type, *from), {}};
+    for (hid::DeviceKind kind : kSourceOrder) {
+        for (CDevice* d : lists.Of(kind)) {
+            const std::optional<profiles::LightInfo> own = d->LightRecord();
+            if (!d->Command().IsOpen() || !own) continue;
+            const int mode = d->Traits().syncModes[size_t(*type)];
+            const Result r = d->ApplyLightRecord(SharedRecord(*own, mode, *from));
+            d->Command().SetPaused(true);
+            out.devices.push_back({d, mode, r});
+        }
+    }
+    return out;
 }
 
 bool UpdateSyncAvailability(CDeviceRegistry& registry, size_t visibleItems) {

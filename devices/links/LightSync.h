@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "devices/DeviceThread.h"
 #include "devices/LightPreview.h"
 #include "devices/links/DeviceRegistry.h"
-#include "devices/DeviceThread.h"
 
 namespace devices::links {
 
@@ -53,6 +54,29 @@ CDevice* FirstSynchronisedDevice(const DeviceLists& lists);
 // Sets every light below its count on every paused device (mice, mouse
 // pads, headsets, keyboards) to `rgba`.
 void ApplySynchronisedColour(const DeviceLists& lists, uint32_t rgba);
+
+// The common effect a kind's mode stands for; nullopt when the kind's
+// column of the synchronisation table (KindTraits::syncModes) lacks it.
+std::optional<int> CommonTypeOf(const KindTraits& kind, int mode);
+
+// What synchronising the lighting did.
+struct SyncOutcome {
+    CommonLightState common;  // the effect the devices now share
+    struct Taken {
+        CDevice* device;
+        int mode;       // the mode index it took
+        Result result;  // its lighting write
+    };
+    std::vector<Taken> devices;  // every device with an open command channel
+};
+
+// The "same mode" operation: the source's mode becomes its common effect, and
+// every device whose command channel is open (the source too) takes that
+// effect's mode of its kind with the source's brightness, speed, direction,
+// multi-colour flag and colour. Each stores it in its profile (saved), sends
+// it and takes part in synchronised lighting (its paused flag is set).
+// nullopt, with nothing changed, when the source's mode has no common effect.
+std::optional<SyncOutcome> SynchroniseLighting(const DeviceLists& lists, CDevice& source);
 
 // Synchronised lighting needs two visible selector items: with fewer it ends
 // for every device (their paused flags are cleared). Returns whether it is

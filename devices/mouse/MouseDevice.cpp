@@ -37,6 +37,7 @@ const KindTraits kMouseTraits{
     .takesLightControlStatus = true,
     .reloadsTexts = true,
     .defaultProfileFile = "mouse.Json",
+    .syncModes = {2, 3, 4, 1, 10},
     .make = &MakeMouse,
 };
 
@@ -116,8 +117,8 @@ Result CMouseDevice::ApplyLightRecord(const profiles::LightInfo& light) {
     return SendSettings();
 }
 
-int CMouseDevice::LightModeCount() const {
-    return engine_ ? int(engine_->Lists().modes.size()) : 0;
+std::vector<profiles::BuiltInLightMode> CMouseDevice::LightModeList() const {
+    return engine_ ? engine_->Lists().modes : std::vector<profiles::BuiltInLightMode>{};
 }
 
 Result CMouseDevice::ReloadSettings() {

@@ -65,7 +65,7 @@ class CMouseDevice : public CProfiledDevice {
     // WriteSettings(0, 0, 1, screen); 0 before Setup.
     Result SendSettings();
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
-    int LightModeCount() const override;
+    std::vector<profiles::BuiltInLightMode> LightModeList() const override;
 
     // The mouse's own preview; read it only while the lighting thread is
     // stopped (tests).

@@ -39,6 +39,7 @@ const KindTraits kMousePadTraits{
     .takesLightControlStatus = true,
     .reloadsTexts = false,
     .defaultProfileFile = "MousePad.Json",
+    .syncModes = {2, 3, 4, 1, 8},
     .make = &MakeMousePad,
 };
 
