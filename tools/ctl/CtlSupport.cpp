@@ -135,8 +135,11 @@ bool CommandSession::Open(CtlContext& ctx, const std::string& kindWord,
     return true;
 }
 
-std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string& kindWord,
-                                             CommandSession& session) {
+bool IsConnected(hid::DeviceKind kind) {
+    return FindCommandPath(kind).has_value();
+}
+
+std::unique_ptr<devices::CDevice> SetUpDevice(CtlContext& ctx, const std::string& kindWord) {
     const devices::KindTraits* kind = devices::KindNamed(kindWord);
     std::unique_ptr<devices::CDevice> device = kind ? devices::MakeDevice(kind->kind) : nullptr;
     if (!device) {
@@ -150,7 +153,13 @@ std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string&
     setup.deviceName = kind->Catalog().name;
     setup.lightConfigName = kind->Catalog().lightConfigName ? kind->Catalog().lightConfigName : "";
     device->Setup(setup);
-    if (!session.Open(ctx, kindWord, device->Command())) return nullptr;
+    return device;
+}
+
+std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string& kindWord,
+                                             CommandSession& session) {
+    std::unique_ptr<devices::CDevice> device = SetUpDevice(ctx, kindWord);
+    if (!device || !session.Open(ctx, kindWord, device->Command())) return nullptr;
     device->ReadState();
     return device;
 }

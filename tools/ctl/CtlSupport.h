@@ -58,10 +58,17 @@ class CommandSession {
     bool receiver_ = false;
 };
 
-// The kind's wire-side device as the program would have it: set up with the
-// user's data folders (its selected profile loaded), its command channel
-// opened through `session`, and what the device holds read (ReadState).
-// Prints why and returns nullptr when it cannot be used.
+// Whether a device of the kind is connected (its command collection is
+// there, by cable or receiver).
+bool IsConnected(hid::DeviceKind kind);
+
+// The kind's wire-side device set up with the user's data folders, as the
+// program would have it, without talking to it. Prints why and returns
+// nullptr for an unknown kind.
+std::unique_ptr<devices::CDevice> SetUpDevice(CtlContext& ctx, const std::string& kindWord);
+// SetUpDevice, then its command channel opened through `session` and what
+// the device holds read (ReadState). Prints why and returns nullptr when it
+// cannot be used.
 std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string& kindWord,
                                              CommandSession& session);
 

@@ -1,10 +1,19 @@
 // light KIND: the lighting of a device as its page sets it: mode, brightness,
 // speed, direction, colour and multi-colour, each optional (the others keep
 // their values). The change reaches the device and its current profile.
+// --list-modes prints the kind's mode list; --sync puts every connected
+// device into the effect that matches the device's mode, as the page's
+// "same mode" button does.
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include <json/value.h>
+
+#include "devices/DeviceKinds.h"
+#include "devices/links/LightSync.h"
 #include "tools/ctl/CtlCommand.h"
 #include "tools/ctl/CtlSupport.h"
 
@@ -21,6 +30,16 @@ constexpr Option kOptions[] = {
     {"--speed", 0, 4, &profiles::LightInfo::speed},
     {"--direction", 0, 1, &profiles::LightInfo::fx},
     {"--multi-colour", 0, 1, &profiles::LightInfo::multiColor},
+};
+
+// The names of the common effects of synchronised lighting, by type.
+constexpr const char* kCommonNames[] = {"breathing", "static", "blink", "spectrum", "off"};
+
+// What the command line asks for besides the field changes.
+struct Request {
+    bool listModes = false;
+    bool sync = false;
+    std::vector<std::pair<std::string, std::string>> changes;  // flag, value
 };
 
 bool ParseNumber(const std::string& text, int min, int max, int& out) {
@@ -58,12 +77,167 @@ void Print(ctl::CtlContext& ctx, const profiles::LightInfo& l, int result) {
 int Usage(ctl::CtlContext& ctx, const std::string& why) {
     *ctx.err << "brommelivantos-ctl: " << why
              << "\nusage: brommelivantos-ctl light KIND [--mode N] [--brightness 0..4] "
-                "[--speed 0..4] [--direction 0|1] [--colour RRGGBB] [--multi-colour 0|1]\n";
+                "[--speed 0..4] [--direction 0|1] [--colour RRGGBB] [--multi-colour 0|1] "
+                "[--sync]\n       brommelivantos-ctl light KIND --list-modes\n";
     return 2;
+}
+
+// Splits the words after KIND; false (and the reason) for a flag without its
+// value or --list-modes with anything else.
+bool ParseRequest(const std::vector<std::string>& args, Request& req, std::string& why) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--list-modes") {
+            req.listModes = true;
+        } else if (flag == "--sync") {
+            req.sync = true;
+        } else if (i + 1 < args.size()) {
+            req.changes.emplace_back(flag, args[++i]);
+        } else {
+            why = flag + " needs a value";
+            return false;
+        }
+    }
+    if (req.listModes && (req.sync || !req.changes.empty())) {
+        why = "--list-modes takes no other options";
+        return false;
+    }
+    return true;
+}
+
+// Applies one flag to the record; false (and the reason) when it is wrong.
+bool ApplyChange(const std::string& flag, const std::string& value, int modeCount,
+                 profiles::LightInfo& light, std::string& why) {
+    if (flag == "--colour" || flag == "--color") {
+        if (ParseColour(value, light)) return true;
+        why = "the colour must be RRGGBB in hex";
+        return false;
+    }
+    if (flag == "--mode") {
+        int v = 0;
+        if (modeCount > 0 && ParseNumber(value, 0, modeCount - 1, v)) {
+            light.selectItem = uint8_t(v);
+            return true;
+        }
+        why = "the mode must be 0.." + std::to_string(modeCount - 1);
+        return false;
+    }
+    for (const Option& o : kOptions) {
+        if (flag != o.flag) continue;
+        int v = 0;
+        if (ParseNumber(value, o.min, o.max, v)) {
+            light.*(o.field) = uint8_t(v);
+            return true;
+        }
+        why = flag + " must be " + std::to_string(o.min) + ".." + std::to_string(o.max);
+        return false;
+    }
+    why = "unknown option " + flag;
+    return false;
+}
+
+// --list-modes: the mode list the page offers, from the default data; no
+// device needs to be connected.
+int ListModes(ctl::CtlContext& ctx) {
+    const std::unique_ptr<devices::CDevice> device = ctl::SetUpDevice(ctx, ctx.args[0]);
+    if (!device) return 2;
+    const std::vector<profiles::BuiltInLightMode> modes = device->LightModeList();
+    if (modes.empty()) {
+        *ctx.err << "brommelivantos-ctl: the " << ctx.args[0] << " has no lighting modes\n";
+        return 1;
+    }
+    if (ctx.json) {
+        Json::Value out(Json::objectValue);
+        out["kind"] = ctx.args[0];
+        Json::Value& list = out["modes"] = Json::Value(Json::arrayValue);
+        for (size_t i = 0; i < modes.size(); ++i) {
+            Json::Value m;
+            m["index"] = Json::UInt(i);
+            m["name"] = modes[i].name;
+            m["code"] = modes[i].code;
+            m["visible"] = modes[i].visible;
+            list.append(m);
+        }
+        *ctx.out << ctl::OneLineJson(out) << "\n";
+        return 0;
+    }
+    for (size_t i = 0; i < modes.size(); ++i)
+        *ctx.out << i << ": " << modes[i].name << (modes[i].visible ? "" : " (not offered)")
+                 << "\n";
+    return 0;
+}
+
+// Every other connected device with lighting, opened; the source is first.
+struct SyncDevices {
+    std::vector<std::unique_ptr<ctl::CommandSession>> sessions;
+    std::vector<std::unique_ptr<devices::CDevice>> owned;
+    devices::links::DeviceLists lists;
+};
+
+bool OpenOtherDevices(ctl::CtlContext& ctx, const devices::KindTraits& source, SyncDevices& out) {
+    for (const devices::KindTraits* kind : devices::AllKinds()) {
+        if (kind == &source || !ctl::IsConnected(kind->kind)) continue;
+        auto session = std::make_unique<ctl::CommandSession>();
+        std::unique_ptr<devices::CDevice> device = ctl::OpenDevice(ctx, kind->name, *session);
+        if (!device) return false;
+        out.lists.byKind[size_t(kind->kind)].push_back(device.get());
+        out.owned.push_back(std::move(device));
+        out.sessions.push_back(std::move(session));
+    }
+    return true;
+}
+
+void PrintSync(ctl::CtlContext& ctx, const devices::links::SyncOutcome& sync, bool ok) {
+    const int type = sync.common.type;
+    if (ctx.json) {
+        Json::Value out(Json::objectValue);
+        out["common_type"] = type;
+        out["common_effect"] = kCommonNames[type];
+        Json::Value& list = out["devices"] = Json::Value(Json::arrayValue);
+        for (const auto& d : sync.devices) {
+            Json::Value v;
+            v["kind"] = d.device->Traits().name;
+            v["mode"] = d.mode;
+            v["result"] = d.result.Code();
+            list.append(v);
+        }
+        out["result"] = ok ? devices::kResultOk : devices::kResultNoAnswer;
+        *ctx.out << ctl::OneLineJson(out) << "\n";
+        return;
+    }
+    *ctx.out << "common effect: " << type << " (" << kCommonNames[type] << ")\n";
+    for (const auto& d : sync.devices)
+        *ctx.out << d.device->Traits().name << ": mode " << d.mode << ": "
+                 << ctl::Outcome(d.result.Code()) << "\n";
+}
+
+// --sync: the source's mode becomes the shared effect of every connected
+// device; nothing changes when the mode has none.
+int Synchronise(ctl::CtlContext& ctx, devices::CDevice& source) {
+    SyncDevices devices;
+    devices.lists.byKind[size_t(source.Kind())].push_back(&source);
+    if (!OpenOtherDevices(ctx, source.Traits(), devices)) return 1;
+    const auto sync = devices::links::SynchroniseLighting(devices.lists, source);
+    if (!sync) {
+        const int mode = source.LightRecord() ? source.LightRecord()->selectItem : -1;
+        *ctx.err << "brommelivantos-ctl: the " << ctx.args[0] << "'s mode " << mode
+                 << " has no synchronised effect; nothing was changed\n";
+        if (ctx.json) *ctx.out << "{\"common_type\": null, \"devices\": [], \"result\": 0}\n";
+        return 1;
+    }
+    bool ok = true;
+    for (const auto& d : sync->devices)
+        ok = ok && d.result.Ok();
+    PrintSync(ctx, *sync, ok);
+    return ok ? 0 : 1;
 }
 
 int LightCommand(ctl::CtlContext& ctx) {
     if (ctx.args.empty()) return Usage(ctx, "light needs KIND");
+    Request req;
+    std::string why;
+    if (!ParseRequest(ctx.args, req, why)) return Usage(ctx, why);
+    if (req.listModes) return ListModes(ctx);
     ctl::CommandSession session;
     std::unique_ptr<devices::CDevice> device = ctl::OpenDevice(ctx, ctx.args[0], session);
     if (!device) return 1;
@@ -72,36 +246,11 @@ int LightCommand(ctl::CtlContext& ctx) {
         *ctx.err << "brommelivantos-ctl: the " << ctx.args[0] << " has no lighting to set\n";
         return 2;
     }
-    bool changed = false;
-    for (size_t i = 1; i < ctx.args.size(); i += 2) {
-        const std::string& flag = ctx.args[i];
-        if (i + 1 >= ctx.args.size()) return Usage(ctx, flag + " needs a value");
-        const std::string& value = ctx.args[i + 1];
-        changed = true;
-        if (flag == "--colour" || flag == "--color") {
-            if (!ParseColour(value, *light)) return Usage(ctx, "the colour must be RRGGBB in hex");
-            continue;
-        }
-        if (flag == "--mode") {
-            const int modes = device->LightModeCount();
-            int v = 0;
-            if (!ParseNumber(value, 0, std::max(modes - 1, 0), v) || modes == 0)
-                return Usage(ctx, "the mode must be 0.." + std::to_string(modes - 1));
-            light->selectItem = uint8_t(v);
-            continue;
-        }
-        const Option* option = nullptr;
-        for (const Option& o : kOptions)
-            if (flag == o.flag) option = &o;
-        if (!option) return Usage(ctx, "unknown option " + flag);
-        int v = 0;
-        if (!ParseNumber(value, option->min, option->max, v))
-            return Usage(ctx, flag + " must be " + std::to_string(option->min) + ".." +
-                                  std::to_string(option->max));
-        (*light).*(option->field) = uint8_t(v);
-    }
+    for (const auto& [flag, value] : req.changes)
+        if (!ApplyChange(flag, value, device->LightModeCount(), *light, why))
+            return Usage(ctx, why);
     int result = devices::kResultOk;
-    if (changed) {
+    if (!req.changes.empty()) {
         const devices::Result r = device->ApplyLightRecord(*light);
         result = r.Code();
         if (!r.Ok()) {
@@ -110,6 +259,7 @@ int LightCommand(ctl::CtlContext& ctx) {
                      << r.Code() << "); the profile keeps it\n";
         }
     }
+    if (req.sync) return result == devices::kResultOk ? Synchronise(ctx, *device) : 1;
     Print(ctx, *light, result);
     return result == devices::kResultOk ? 0 : 1;
 }
@@ -118,9 +268,13 @@ int LightCommand(ctl::CtlContext& ctx) {
 
 BROM_CTL_COMMAND("light",
                  "light KIND [--mode N] [--brightness 0..4] [--speed 0..4] [--direction 0|1] "
-                 "[--colour RRGGBB] [--multi-colour 0|1]",
+                 "[--colour RRGGBB] [--multi-colour 0|1] [--sync] | light KIND --list-modes",
                  "Sets the device's lighting as its page does: the options given change, the\n"
                  "others keep their values; the device takes it at once and its current\n"
                  "profile keeps it. Without options prints the lighting. N is a mode index of\n"
-                 "the kind's mode list. With --json: one JSON object with the result.",
+                 "the kind's mode list, which --list-modes prints (no device needed).\n"
+                 "--sync then puts every connected device into the effect that matches the\n"
+                 "device's mode (as the page's \"same mode\" button): each takes its kind's\n"
+                 "mode with this device's brightness, speed, direction and colours; a mode\n"
+                 "without such an effect changes nothing (exit 1). With --json: one JSON object.",
                  &LightCommand);
