@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "editors/DeviceProfile.h"
+#include "editors/LightControl.h"
 #include "platform/Debug.h"
 #include "ui/Attr.h"
 #include "ui/Builder.h"
@@ -48,6 +49,7 @@ void RegisterCustomControls() {
     Register<CRedioMacroButtonUI>("CRedioMacroButtonUI");
     Register<CAudioRecordUI>("CAudioRecordUI");
     RegisterDeviceProfileControls();
+    RegisterLightControls();
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------
