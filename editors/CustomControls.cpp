@@ -1,5 +1,7 @@
 #include "editors/CustomControls.h"
 
+#include "editors/KeySetControl.h"
+
 #include <QCursor>
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,7 @@ void RegisterCustomControls() {
     Register<CHandImgSelectButtonUI>("CHandImgSelectButtonUI");
     Register<CRedioMacroButtonUI>("CRedioMacroButtonUI");
     Register<CAudioRecordUI>("CAudioRecordUI");
+    Register<CKeySetControlUI>("CKeySetControlUI");
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------

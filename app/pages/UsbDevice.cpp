@@ -132,6 +132,7 @@ void CTervanicUSBDevice::BindPageButtons() {
             button->SetLightPaint(0xFFFFFF, 255, true);
         }
     }
+    BindKeyEditor();
 }
 
 void CTervanicUSBDevice::RefreshLightButtons() {
