@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/Debug.h"
+
 namespace hooks {
 
 namespace {
@@ -180,6 +182,9 @@ bool CX11HookBackend::Execute(Command command) {
             int r = XGrabKeyboard(d, target, False, GrabModeAsync, GrabModeAsync, CurrentTime);
             if (r != GrabSuccess && target != root)
                 r = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+            platform::DebugOutF("keyboard grab on 0x%lx (focus 0x%lx, root 0x%lx): %d",
+                                (unsigned long)target, (unsigned long)focus, (unsigned long)root,
+                                r);
             if (r != GrabSuccess) return false;
             keysOn_ = true;
             maker_ = CKeyMessageMaker();
