@@ -84,14 +84,8 @@ bool CKeySetControlUI::InitControls() {
     cancelButton_ = Find("key_butt_keycancel");
     sendButton_ = Find("key_butt_prosave");
     mouseKey_ = FindAs<ui::CComboUI>("keyset_mousekey_combo", "Combo");
-    swingDirection_ = FindAs<ui::CComboUI>("keyset_mouseswing_combo", "Combo");
-    swingDelay_ = FindAs<ui::CEditUI>("keyset_mouseswing_delay_edit", "Edit");
-    swingSpeed_ = FindAs<ui::CEditUI>("keyset_mouseswing_speed_edit", "Edit");
-    swingCount_ = FindAs<ui::CEditUI>("keyset_mouseswing_num_edit", "Edit");
-    wheelDirection_ = FindAs<ui::CComboUI>("keyset_mousewheel_combo", "Combo");
-    wheelDelay_ = FindAs<ui::CEditUI>("keyset_mousewheel_delay_edit", "Edit");
-    wheelSpeed_ = FindAs<ui::CEditUI>("keyset_mousewheel_speed_edit", "Edit");
-    wheelCount_ = FindAs<ui::CEditUI>("keyset_mousewheel_num_edit", "Edit");
+    swing_ = FindRepetition("keyset_mouseswing");
+    wheel_ = FindRepetition("keyset_mousewheel");
     dpi_ = FindAs<ui::CComboUI>("keyset_mousedpi_combo", "Combo");
     fireInterval_ = FindAs<ui::CEditUI>("keyset_mousefire_interval_edit", "Edit");
     fireClicks_ = FindAs<ui::CEditUI>("keyset_mousefire_num_edit", "Edit");
@@ -227,24 +221,14 @@ void CKeySetControlUI::ShowAssignment(KeyAssignmentBytes a) {
             SelectIndex(combo, item ? int(*item) : -1);
             break;
         }
-        case km::kTypeSwing: {
+        case km::kTypeSwing:
             page = km::kPageSwing;
-            const km::Repetition r = km::DecodeSwing(a.first, a.second);
-            SetNumber(swingDelay_, r.delay);
-            SetNumber(swingSpeed_, r.speed);
-            SetNumber(swingCount_, r.count);
-            SelectIndex(swingDirection_, r.direction);
+            ShowRepetition(km::DecodeSwing(a.first, a.second), swing_);
             break;
-        }
-        case km::kTypeWheel: {
+        case km::kTypeWheel:
             page = km::kPageWheel;
-            const km::Repetition r = km::DecodeWheel(a.first, a.second);
-            SetNumber(wheelDelay_, r.delay);
-            SetNumber(wheelSpeed_, r.speed);
-            SetNumber(wheelCount_, r.count);
-            SelectIndex(wheelDirection_, r.direction);
+            ShowRepetition(km::DecodeWheel(a.first, a.second), wheel_);
             break;
-        }
         case km::kTypeFire:
             page = km::kPageFire;
             SetNumber(fireInterval_, a.first);
@@ -276,6 +260,26 @@ void CKeySetControlUI::ShowAssignment(KeyAssignmentBytes a) {
             break;
     }
     ShowPage(page);
+}
+
+CKeySetControlUI::RepetitionControls CKeySetControlUI::FindRepetition(const std::string& prefix) {
+    auto edit = [&](const char* what) {
+        return FindAs<ui::CEditUI>((prefix + what).c_str(), "Edit");
+    };
+    return {FindAs<ui::CComboUI>((prefix + "_combo").c_str(), "Combo"), edit("_delay_edit"),
+            edit("_speed_edit"), edit("_num_edit")};
+}
+
+void CKeySetControlUI::ShowRepetition(const km::Repetition& r, const RepetitionControls& c) {
+    SetNumber(c.delay, r.delay);
+    SetNumber(c.speed, r.speed);
+    SetNumber(c.count, r.count);
+    SelectIndex(c.direction, r.direction);
+}
+
+km::Repetition CKeySetControlUI::ReadRepetition(const RepetitionControls& c) const {
+    return {ReadNumber(c.delay), ReadNumber(c.speed), ReadNumber(c.count),
+            SelectedIndex(c.direction)};
 }
 
 void CKeySetControlUI::ShowKey(KeyAssignmentBytes a) {
@@ -376,11 +380,9 @@ KeyAssignmentBytes CKeySetControlUI::BuildForPage(int page) const {
             return i >= 0 && size_t(i) < items.size() ? items[size_t(i)].bytes : Current();
         }
         case km::kPageSwing:
-            return km::EncodeSwing({ReadNumber(swingDelay_), ReadNumber(swingSpeed_),
-                                    ReadNumber(swingCount_), SelectedIndex(swingDirection_)});
+            return km::EncodeSwing(ReadRepetition(swing_));
         case km::kPageWheel:
-            return km::EncodeWheel({ReadNumber(wheelDelay_), ReadNumber(wheelSpeed_),
-                                    ReadNumber(wheelCount_), SelectedIndex(wheelDirection_)});
+            return km::EncodeWheel(ReadRepetition(wheel_));
         case km::kPageFire:
             return km::EncodeFire(ReadNumber(fireInterval_), ReadNumber(fireClicks_));
         case km::kPageKey: {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/KeyAssignment.h"
+#include "devices/macro/KeyFunctions.h"
 #include "profiles/ProfileRecords.h"
 #include "ui/Containers.h"
 
@@ -104,6 +105,17 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     void Send();
 
   private:
+    // The direction combo and the delay, speed and count edits of the swing
+    // and the wheel page.
+    struct RepetitionControls {
+        ui::CComboUI* direction = nullptr;
+        ui::CEditUI* delay = nullptr;
+        ui::CEditUI* speed = nullptr;
+        ui::CEditUI* count = nullptr;
+    };
+    RepetitionControls FindRepetition(const std::string& prefix);
+    void ShowRepetition(const devices::macro::Repetition& r, const RepetitionControls& c);
+    devices::macro::Repetition ReadRepetition(const RepetitionControls& c) const;
     ui::CControlUI* Find(const char* name) const;
     template <class T>
     T* FindAs(const char* name, const char* iface) const;
@@ -135,14 +147,8 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     ui::CControlUI* cancelButton_ = nullptr;
     ui::CControlUI* sendButton_ = nullptr;
     ui::CComboUI* mouseKey_ = nullptr;
-    ui::CComboUI* swingDirection_ = nullptr;
-    ui::CEditUI* swingDelay_ = nullptr;
-    ui::CEditUI* swingSpeed_ = nullptr;
-    ui::CEditUI* swingCount_ = nullptr;
-    ui::CComboUI* wheelDirection_ = nullptr;
-    ui::CEditUI* wheelDelay_ = nullptr;
-    ui::CEditUI* wheelSpeed_ = nullptr;
-    ui::CEditUI* wheelCount_ = nullptr;
+    RepetitionControls swing_;
+    RepetitionControls wheel_;
     ui::CComboUI* dpi_ = nullptr;
     ui::CEditUI* fireInterval_ = nullptr;
     ui::CEditUI* fireClicks_ = nullptr;
