@@ -129,6 +129,10 @@ TEST_F(KeyEditorTest, RepetitionsAndFireBuiltFromTheControls) {
     Notify("key_butt_keycancel", "click");
     EXPECT_EQ(editor->SelectedPage(), 5);
     EXPECT_FALSE(Find("key_butt_keysave")->IsEnabled());
+    // On a mouse the default button only shows the default.
+    Notify("key_butt_keydefalut", "click");
+    EXPECT_EQ(editor->SelectedPage(), 0);
+    EXPECT_EQ(SavedAssignment(kBack), 0x147803);
 }
 
 TEST_F(KeyEditorTest, MacroChoicesAndAnIndexBeyondTheList) {
@@ -180,6 +184,21 @@ TEST_F(KeyEditorTest, KeyboardPagesOfferNoDpiOrGunItems) {
         EXPECT_EQ(combo->GetItemAt(i)->IsOwnVisible(), !pointerOnly) << i;
         EXPECT_TRUE(mouseCombo->GetItemAt(i)->IsOwnVisible()) << i;
     }
+}
+
+TEST_F(KeyEditorTest, AKeyboardThatCannotBeReachedIsAFailureNotASuccess) {
+    app::pages::CTervanicUSBDevice* keyboard = nullptr;
+    for (app::IShellDevice* d : wnd->Devices().Of(hid::kKindKeyboard))
+        keyboard = dynamic_cast<app::pages::CTervanicUSBDevice*>(d);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_FALSE(keyboard->IsOpen());
+    keyboard->SetFunctionMode(app::pages::kModeKeys);
+    ASSERT_TRUE(keyboard->OpenKeyEditor(1));
+    EXPECT_EQ(keyboard->KeyEditor()->SelectedPage(), 0);  // F1 holds its default
+    BoxCloser closer(wnd->GetHWND());
+    // On a keyboard the default button also saves and writes.
+    EXPECT_TRUE(keyboard->KeyEditor()->HandleEvent("click", "key_butt_keydefalut"));
+    EXPECT_EQ(keyboard->LastKeyMessage(), "message_text_7");
 }
 
 TEST_F(KeyEditorTest, AnAssignmentReachesTheMouseTheProfileAndTheCaption) {
