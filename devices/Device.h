@@ -107,6 +107,8 @@ enum class SwitchFollowUp {
     Reload,   // the device holds another settings page: it was read, show it
 };
 
+class CKeyEngine;
+
 class CDevice : public events::IEventSink {
   public:
     explicit CDevice(const KindTraits& traits);
@@ -190,6 +192,9 @@ class CDevice : public events::IEventSink {
     }
     // How many lighting modes the kind's mode list offers.
     virtual int LightModeCount() const { return 0; }
+    // The steps of a kind with keys (key list, assignments, key table);
+    // nullptr for a kind without keys or before Setup.
+    virtual CKeyEngine* KeyEngine() { return nullptr; }
     // Game-event lighting: a mode shown for a while, then the light state
     // from before.
     void BeginGameLight(int mode);

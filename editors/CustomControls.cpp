@@ -1,5 +1,7 @@
 #include "editors/CustomControls.h"
 
+#include "editors/KeySetControl.h"
+
 #include <QCursor>
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,7 @@ void RegisterCustomControls() {
     Register<CRedioMacroButtonUI>("CRedioMacroButtonUI");
     Register<CAudioRecordUI>("CAudioRecordUI");
     RegisterDeviceProfileControls();
+    Register<CKeySetControlUI>("CKeySetControlUI");
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------

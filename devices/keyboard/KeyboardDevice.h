@@ -76,6 +76,7 @@ class CKeyboardDevice : public CProfiledDevice {
     // The page, and in mode 17 the custom colours too.
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
     int LightModeCount() const override;
+    CKeyEngine* KeyEngine() override { return engine_.get(); }
     // The custom colours of the page's positions to the keyboard (mode 17
     // only), or the profile's; the result of the write, 0 when not sent.
     Result WriteCustomColours();
