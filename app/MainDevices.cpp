@@ -290,6 +290,7 @@ void CMainWnd::HideLostDevice(int index) {
 }
 
 void CMainWnd::SelectCurrentDevice() {
+    CTervanicUSBDevice* before = current_;
     current_ = nullptr;
     currentItem_ = -1;
     for (int i = 0; i < DeviceItemCount(); ++i) {
@@ -304,6 +305,8 @@ void CMainWnd::SelectCurrentDevice() {
         break;
     }
     SetSelectedDevice(current_);
+    // A key capture belongs to the page that asked for it.
+    if (current_ != before && deviceHook_.AnyInstalled()) SetHookMode(0, false, false, false);
 }
 
 void CMainWnd::SelectVisibleNeighbour(int step) {

@@ -12,6 +12,7 @@
 #include "app/Dpi.h"
 #include "app/MainDeviceLinks.h"
 #include "app/SetWnd.h"
+#include "app/WindowHookBackend.h"
 #include "app/ipc/MessageNames.h"
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/KeyboardDevice.h"
@@ -144,6 +145,7 @@ void CMainWnd::InitWindow() {
     tray_.Create(this, kAppIconId, std::string(ipc::kInstanceName), kMsgTrayIcon);
     bus_->Start(std::string(ipc::kInstanceName));
     power_ = std::make_unique<CPowerWatch>(this);
+    deviceHook_.SetBackend(MakeSessionHookBackend());
 }
 
 void CMainWnd::OnFirstLayout(const ui::TNotifyUI&, const RouteHit&) {
@@ -406,6 +408,10 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::TypingTestReset, &CMainWnd::OnDeviceSettings},
         {Route::DpiStageColour, &CMainWnd::OnDeviceSettings},
         {Route::DemoDevices, &CMainWnd::OnDemoDevices},
+        {Route::KeySelect, &CMainWnd::OnKeyButton},
+        {Route::KeyEditor, &CMainWnd::OnKeyEditorEvent},
+        {Route::KeyComboOwnHandler, &CMainWnd::OnKeyEditorEvent},
+        {Route::KeyAssignmentRefresh, &CMainWnd::OnKeyEditorEvent},
     };
     for (const Row& r : kHandlers)
         if (r.route == route) return r.handler;

@@ -18,6 +18,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/links/DeviceRegistry.h"
 #include "hid/Catalog.h"
+#include "hooks/DeviceHook.h"
 #include "platform/WorkerThread.h"
 #include "ui/Containers.h"
 #include "ui/Tray.h"
@@ -91,7 +92,8 @@ enum ChildWindow { kChildSettings = 0, kChildAbout, kChildColourPicker, kChildMu
 
 class CMainWnd : public ui::WindowImplBase,
                  public ui::CWebBrowserEventHandler,
-                 public SkinReceiver {
+                 public SkinReceiver,
+                 public hooks::IHookTarget {
   public:
     CMainWnd();
     ~CMainWnd() override;
@@ -165,6 +167,16 @@ class CMainWnd : public ui::WindowImplBase,
     // The four state words at the head of the tool block.
     std::array<int32_t, 4> StateWords() const;
 
+    // --- input hooks (MainHooks.cpp) ---------------------------------------
+    hooks::CDeviceHook& DeviceHook() { return deviceHook_; }
+    // Installs (mode, with the keyboard hook and the mouse hook as asked) or
+    // removes the hooks; while they are on, the device selector and the
+    // page's profile panel are disabled.
+    void SetHookMode(int mode, bool install, bool withKeyboard, bool withLibrary);
+    // IHookTarget: a hook message, sent to this window at once.
+    void DeliverHookMessage(hooks::HookMessage message, uint32_t wParam,
+                            const void* record) override;
+
   private:
     using Handler = void (CMainWnd::*)(const ui::TNotifyUI&, const RouteHit&);
     static Handler HandlerFor(Route route);
@@ -192,6 +204,11 @@ class CMainWnd : public ui::WindowImplBase,
     void OnPageTabs(const ui::TNotifyUI&, const RouteHit&);
     void OnDeviceSettings(const ui::TNotifyUI&, const RouteHit&);
     void OnDemoDevices(const ui::TNotifyUI&, const RouteHit&);
+    void OnKeyButton(const ui::TNotifyUI&, const RouteHit&);
+    void OnKeyEditorEvent(const ui::TNotifyUI&, const RouteHit&);
+    // Hook messages and the install request 0x41E.
+    void OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l);
+    void OnInputHookRequest(ui::WPARAM w);
 
     // Window messages.
     bool RouteRegisteredMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l, ui::LRESULT& result);
@@ -259,6 +276,7 @@ class CMainWnd : public ui::WindowImplBase,
     CGameLight gameLight_;
     CCopyDataBuffers copyData_;
     CLanguage language_;
+    hooks::CDeviceHook deviceHook_;
 
     ui::CControlUI* closeBtn_ = nullptr;
     ui::CControlUI* maxBtn_ = nullptr;

@@ -108,6 +108,8 @@ enum class SwitchFollowUp {
     Reload,   // the device holds another settings page: it was read, show it
 };
 
+class CKeyEngine;
+
 class CDevice : public events::IEventSink {
   public:
     explicit CDevice(const KindTraits& traits);
@@ -213,6 +215,9 @@ class CDevice : public events::IEventSink {
     // One preview step of the light state at once, so that a change shows
     // before the lighting thread's next step.
     void RefreshLightPreview() { StepPreviewNow(); }
+    // The steps of a kind with keys (key list, assignments, key table);
+    // nullptr for a kind without keys or before Setup.
+    virtual CKeyEngine* KeyEngine() { return nullptr; }
     // Game-event lighting: a mode shown for a while, then the light state
     // from before.
     void BeginGameLight(int mode);

@@ -213,6 +213,34 @@ bool CKeyEngine::DropStaleMacroAssignments() {
     return true;
 }
 
+bool CKeyEngine::StoreKeyAssignment(size_t position, KeyAssignmentBytes a) {
+    std::vector<profiles::KeyRecord> keys = profile_.GetKeyList();
+    if (position >= keys.size() || position >= kind_.assignablePositions) return false;
+    keys[position].SetAssignment(a.ToInt());
+    profile_.SetKeyList(keys);
+    SaveProfile();
+    return true;
+}
+
+int CKeyEngine::SendKeyAssignments() {
+    const std::vector<profiles::KeyRecord> keys = profile_.GetKeyList();
+    const MacroUploadResult macros = UploadMacros(CollectUsedMacros(keys));
+    if (!macros.IsDone()) return macros;
+    // A device that cannot be reached did not take the keys: that is a
+    // failure, never a success.
+    return WriteKeyAssignments(0, keys) == kResultOk ? 0 : -1;
+}
+
+bool CKeyEngine::IsOnlyLeftButton(size_t position) {
+    if (!kind_.keepsLeftButton) return false;
+    constexpr int32_t kLeftButton = 0x100100;
+    const std::vector<profiles::KeyRecord> keys = profile_.GetKeyList();
+    if (position >= keys.size() || keys[position].Assignment() != kLeftButton) return false;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i != position && keys[i].Assignment() == kLeftButton) return false;
+    return true;
+}
+
 bool CKeyEngine::LoadDefaultProfile() {
     return LoadFactoryProfile(profile_, folders_.defaultDataFolder + kind_.defaultProfileFile,
                               kind_.profileKind);

@@ -58,6 +58,10 @@ struct KeyEngineKind {
     size_t assignablePositions;
     // Whether every step through the receiver is preceded by a link check.
     bool linkChecks;
+    // Whether one key must always keep the left button (the mouse).
+    bool keepsLeftButton = false;
+    // Whether keys may be given DPI functions and gun keys (the mouse).
+    bool pointerFunctions = false;
 };
 
 // The renumbering shared by CollectUsedMacros and WriteKeyAssignments.
@@ -125,6 +129,22 @@ class CKeyEngine {
     bool LoadDefaultProfile();
     // Whether the profile's active root is a device entry of the kind.
     bool ProfileIsOwnKind() const;
+
+    // --- the key assignment editor's steps ------------------------------------
+    // Stores `a` as the current assignment of `position` in the profile's
+    // key list and saves the profile; false for a position the list has no
+    // entry for.
+    [[nodiscard]] bool StoreKeyAssignment(size_t position, KeyAssignmentBytes a);
+    // The macros the keys use, then the key table, to the device: 0 written;
+    // n > 0 the macros do not fit (UploadMacros' count, nothing written);
+    // -1 a failure, also when the device cannot be reached.
+    [[nodiscard]] int SendKeyAssignments();
+    // Whether `position` holds the left button (10 01 00) and no other key
+    // of the list does; always false for a kind that need not keep one.
+    [[nodiscard]] bool IsOnlyLeftButton(size_t position);
+    const KeyEngineKind& KindRow() const { return kind_; }
+    // The profile whose key list the steps read and write.
+    profiles::CBasicProfiledata& KeyProfile() { return profile_; }
 
     // --- state ----------------------------------------------------------------
     const DeviceInfo& Info() const { return info_; }

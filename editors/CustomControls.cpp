@@ -1,5 +1,7 @@
 #include "editors/CustomControls.h"
 
+#include "editors/KeySetControl.h"
+
 #include <QCursor>
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,7 @@ void RegisterCustomControls() {
     Register<CRedioMacroButtonUI>("CRedioMacroButtonUI");
     Register<CAudioRecordUI>("CAudioRecordUI");
     RegisterDeviceProfileControls();
+    Register<CKeySetControlUI>("CKeySetControlUI");
     RegisterLightControls();
 }
 

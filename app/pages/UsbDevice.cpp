@@ -138,6 +138,7 @@ void CTervanicUSBDevice::BindPageButtons() {
             button->SetLightPaint(0xFFFFFF, 255, true);
         }
     }
+    BindKeyEditor();
 }
 
 void CTervanicUSBDevice::BindProfilePanel() {

@@ -23,6 +23,7 @@
 #include "app/ShellDevice.h"
 #include "devices/Device.h"
 #include "devices/KindTraits.h"
+#include "editors/KeySetControl.h"
 #include "hid/Catalog.h"
 #include "platform/WorkerThread.h"
 #include "ui/Containers.h"
@@ -70,7 +71,8 @@ enum FunctionMode {
 
 class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
                            public devices::IDeviceListener,
-                           public IShellDevice {
+                           public IShellDevice,
+                           public editors::IKeySetHost {
   public:
     explicit CTervanicUSBDevice(hid::DeviceKind kind);
     ~CTervanicUSBDevice() override;
@@ -161,6 +163,25 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void BeginGameLight(int mode) override { device_->BeginGameLight(mode); }
     void EndGameLight() override { device_->EndGameLight(); }
 
+    // --- key assignment (KeyAssignPage.cpp; kinds with keys) -----------------
+    // The page's key assignment editor ("KeySetControlItem"); nullptr when
+    // the page has none or the kind has no keys.
+    editors::CKeySetControlUI* KeyEditor() const { return keyEditor_; }
+    // A click on key button `position`: in the key-assignment mode the
+    // editor shows the key, unless it is the mouse's only left button
+    // ("message_text_6"). True when the editor shows the key.
+    bool OpenKeyEditor(int position);
+    // The key's record: its current and default assignment (the position's
+    // factory default where the profile's key list has no entry).
+    std::optional<profiles::KeyRecord> KeyRecordAt(int position);
+    // The language key of the last key-editor message shown (for tests).
+    const std::string& LastKeyMessage() const { return lastKeyMessage_; }
+    // IKeySetHost.
+    void StoreKeyRecord(const profiles::KeyRecord& record) override;
+    int SendKeyAssignments() override;
+    void ShowKeyMessage(const std::string& key, int number) override;
+    void RequestKeyCapture(bool on) override;
+
     // IDeviceListener (reader threads): queued to the UI thread.
     void OnReloadRequested(int delayMs) override;
     void OnProfileSwitched(const devices::events::ProfileSwitch& change) override;
@@ -173,6 +194,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     virtual void ProfileSwitched(const devices::events::ProfileSwitch& change);
     // Runs fn on the UI thread while this page lives.
     void OnUiThread(std::function<void()> fn);
+    // Finds and prepares the key assignment editor (from BindPageButtons).
+    void BindKeyEditor();
 
   private:
     void BindProfilePanel();
@@ -189,6 +212,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     editors::CSelectPanelUI* panel_ = nullptr;
     std::vector<editors::CDeviceKeyButtonUI*> keys_;
     std::vector<editors::CDeviceKeyButtonUI*> lights_;
+    editors::CKeySetControlUI* keyEditor_ = nullptr;
+    std::string lastKeyMessage_;
     int functionMode_ = kModeLighting;
     int lightControl_ = 1;
     int hover_ = 0;

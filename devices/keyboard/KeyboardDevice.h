@@ -86,6 +86,7 @@ class CKeyboardDevice : public CProfiledDevice {
     // The current group (the light record's) in the profile; in mode 17 the
     // keyboard's bank too.
     Result SetCustomGroupColour(Rgb colour) override;
+    CKeyEngine* KeyEngine() override { return engine_.get(); }
     // The custom colours of the page's positions to the keyboard (mode 17
     // only), or the profile's; the result of the write, 0 when not sent.
     Result WriteCustomColours();

@@ -66,6 +66,7 @@ class CMouseDevice : public CProfiledDevice {
     Result SendSettings();
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
     std::vector<profiles::BuiltInLightMode> LightModeList() const override;
+    CKeyEngine* KeyEngine() override { return engine_.get(); }
 
     // The mouse's own preview; read it only while the lighting thread is
     // stopped (tests).

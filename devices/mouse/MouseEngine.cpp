@@ -34,6 +34,8 @@ const KeyEngineKind& MouseEngineKind() {
                                     PositionDefaults(),
                                     kNoDeviceKey,
                                     kKeyPositions,
+                                    true,
+                                    true,
                                     true};
     return kind;
 }
