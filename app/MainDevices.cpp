@@ -15,6 +15,7 @@
 #include "devices/links/DeviceLinks.h"
 #include "devices/links/LightSync.h"
 #include "editors/DeviceProfile.h"
+#include "editors/LightControl.h"
 #include "hid/scan/InterfaceSlots.h"
 #include "hid/scan/ScanThread.h"
 #include "platform/Debug.h"
@@ -247,9 +248,7 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
     const bool sync = devices::links::UpdateSyncAvailability(registry_, visibleItems);
     for (int i = 0; i < DeviceItemCount(); ++i)
         if (CTervanicUSBDevice* d = DeviceItem(i)->Device())
-            if (ui::CControlUI* same =
-                    ui::CPaintManagerUI::FindSubControlByName(d, "deng_same_mode"))
-                same->SetVisible(sync);
+            if (editors::CLightControlUI* editor = d->LightEditor()) editor->SetSyncAvailable(sync);
     UpdateSynchroMarks();
 }
 

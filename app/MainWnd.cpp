@@ -18,8 +18,8 @@
 #include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
 #include "app/pages/MousePadDevice.h"
-#include "app/pages/ZE6533Device.h"
 #include "app/pages/ProfileButtons.h"
+#include "app/pages/ZE6533Device.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"
@@ -29,6 +29,7 @@
 #include "ui/InputControls.h"
 #include "ui/Menu.h"
 #include "ui/Resources.h"
+#include "ui/SkinFault.h"
 #include "ui/Text.h"
 
 namespace app {
@@ -412,6 +413,11 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::KeyEditor, &CMainWnd::OnKeyEditorEvent},
         {Route::KeyComboOwnHandler, &CMainWnd::OnKeyEditorEvent},
         {Route::KeyAssignmentRefresh, &CMainWnd::OnKeyEditorEvent},
+        {Route::LightingEditor, &CMainWnd::OnLightEditorEvent},
+        {Route::LightingAudioRecord, &CMainWnd::OnLightEditorEvent},
+        {Route::AudioColours, &CMainWnd::OnLightEditorEvent},
+        {Route::ColourPreset, &CMainWnd::OnLightEditorEvent},
+        {Route::AudioColourPreset, &CMainWnd::OnLightEditorEvent},
     };
     for (const Row& r : kHandlers)
         if (r.route == route) return r.handler;
@@ -426,8 +432,10 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
         (msg.pSender == gameModeBtn_ || msg.pSender == cloudBtn_ || msg.pSender == smartEyesBtn_))
         ShowNotAvailable(msg.pSender);
     const RouteResult result = RouteEvent(msg.sType, name);
+    // A control some handler cannot do without missing from the skin ends
+    // that handler only, with its text in the trace.
     for (const RouteHit& hit : result.hits)
-        (this->*HandlerFor(hit.route))(msg, hit);
+        ui::RunSkinGuarded([&] { (this->*HandlerFor(hit.route))(msg, hit); });
     if (result.passOn && IsWindow()) WindowImplBase::Notify(msg);
 }
 

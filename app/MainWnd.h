@@ -206,6 +206,11 @@ class CMainWnd : public ui::WindowImplBase,
     void OnDemoDevices(const ui::TNotifyUI&, const RouteHit&);
     void OnKeyButton(const ui::TNotifyUI&, const RouteHit&);
     void OnKeyEditorEvent(const ui::TNotifyUI&, const RouteHit&);
+    // The lighting editor's events (MainLighting.cpp).
+    void OnLightEditorEvent(const ui::TNotifyUI&, const RouteHit&);
+    // "deng_same_mode": every open device takes the effect of the page's
+    // device; the synchronisation thread runs it.
+    void SynchroniseLighting(pages::CTervanicUSBDevice& source);
     // Hook messages and the install request 0x41E.
     void OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l);
     void OnInputHookRequest(ui::WPARAM w);

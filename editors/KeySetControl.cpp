@@ -5,6 +5,7 @@
 
 #include "devices/macro/KeyFunctions.h"
 #include "devices/macro/KeyTable.h"
+#include "editors/CustomControls.h"
 #include "ui/Builder.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
@@ -61,22 +62,8 @@ T* CKeySetControlUI::FindAs(const char* name, const char* iface) const {
     return c ? static_cast<T*>(c->GetInterface(iface)) : nullptr;
 }
 
-bool CKeySetControlUI::LoadOwnSkin() {
-    ui::CDialogBuilder builder;
-    std::unique_ptr<ui::CControlUI> root(builder.Create(kSkin, nullptr, GetManager()));
-    auto* container =
-        root ? static_cast<ui::CContainerUI*>(root->GetInterface("Container")) : nullptr;
-    if (!container) return false;
-    while (container->GetCount() > 0) {
-        ui::CControlUI* child = container->GetItemAt(0);
-        container->RemoveAt(0, true);
-        Add(child);
-    }
-    return true;
-}
-
 bool CKeySetControlUI::InitControls() {
-    if (GetCount() == 0 && !LoadOwnSkin()) return false;
+    if (GetCount() == 0 && !LoadEditorSkin(*this, kSkin)) return false;
     layout_ = Find("keyset_layout");
     function_ = FindAs<ui::CComboUI>("keyset_function_combo", "Combo");
     pages_ = FindAs<ui::CTabLayoutUI>("function_switch_tablayout", "TabLayout");

@@ -119,7 +119,6 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
     ui::CControlUI* Find(const char* name) const;
     template <class T>
     T* FindAs(const char* name, const char* iface) const;
-    bool LoadOwnSkin();
     std::string Text(const std::string& key) const;
     void ShowPage(int page);
     void OnFunctionSelected();

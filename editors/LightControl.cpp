@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "devices/Device.h"
+#include "editors/CustomControls.h"
 #include "editors/LightLayouts.h"
 #include "platform/Debug.h"
 #include "ui/Builder.h"
@@ -175,6 +176,12 @@ int CLightControlUI::SliderValue(std::string_view name) const {
 }
 
 // ---- binding ---------------------------------------------------------------------
+
+bool CLightControlUI::InitControls() {
+    if (GetCount() == 0 && !LoadEditorSkin(*this, kLightControlSkin)) return false;
+    ForgetControls();
+    return Combo(kModeCombo) != nullptr;
+}
 
 void CLightControlUI::Bind(devices::CDevice* device, std::function<void()> repaintPreview) {
     device_ = device;
@@ -641,12 +648,8 @@ bool CLightControlUI::HandleAudioEvent(const ui::TNotifyUI& msg, int number) {
 }
 
 void RegisterLightControls() {
-    ui::CControlFactory& f = ui::CControlFactory::Instance();
-    f.RegisterControl("CLightControlUI", [] { return new CLightControlUI; });
-    f.RegisterControl("LightControlUI", []() -> ui::CControlUI* {
-        ui::CDialogBuilder builder;
-        return builder.Create(kLightControlSkin);
-    });
+    ui::CControlFactory::Instance().RegisterControl("CLightControlUI",
+                                                    [] { return new CLightControlUI; });
 }
 
 }  // namespace editors

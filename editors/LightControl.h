@@ -43,7 +43,7 @@ namespace editors {
 
 struct LayoutStep;
 
-// The skin of the editor; "LightControlUI" in a page skin stands for it.
+// The editor's own skin, which fills an editor the page skin left empty.
 inline constexpr const char* kLightControlSkin = "XML\\CustomControlXML\\LightControl.xml";
 
 // The fixed texts of the skin faults of the audio operations.
@@ -72,6 +72,12 @@ class CLightControlUI : public ui::CVerticalLayoutUI {
     void* GetInterface(std::string_view name) override;
 
     // --- binding ---------------------------------------------------------------
+    // Builds the controls from the editor's own skin when the page skin gave
+    // the editor none; false when the skin has no mode list.
+    bool InitControls();
+    // The controls found so far are looked up again on their next use (after
+    // the tree below the editor changed).
+    void ForgetControls() { found_.clear(); }
     // The device the events change, and what repaints the page's preview.
     void Bind(devices::CDevice* device, std::function<void()> repaintPreview);
     devices::CDevice* Device() const { return device_; }
@@ -176,9 +182,8 @@ class CLightControlUI : public ui::CVerticalLayoutUI {
     mutable std::unordered_map<std::string, ui::CControlUI*> found_;
 };
 
-// Registers "CLightControlUI" (the editor's own element, "LightControl") and
-// "LightControlUI" (the placeholder a page skin holds, built from the
-// editor's skin) with the control factory.
+// Registers "CLightControlUI" (in skins "LightControl") with the control
+// factory.
 void RegisterLightControls();
 
 }  // namespace editors

@@ -92,6 +92,7 @@ void CTervanicKeyboardDevice::RefreshPage() {
     RefreshKeyCaptions();
     RefreshLightButtons();
     ShowSystemValues();
+    RefreshLightEditor();
 }
 
 // ---- system controls ----------------------------------------------------------------

@@ -16,7 +16,6 @@ void CLitDevicePage::BindPageButtons() {
     CTervanicUSBDevice::BindPageButtons();
     lightArea_ = ui::CPaintManagerUI::FindSubControlByName(this, lightAreaName_);
     profileItem_ = ui::CPaintManagerUI::FindSubControlByName(this, "DeviceProfileItem");
-    lightItem_ = ui::CPaintManagerUI::FindSubControlByName(this, "LightControlItem");
 }
 
 void CLitDevicePage::ApplyProfileToPage() {
@@ -27,6 +26,7 @@ void CLitDevicePage::ApplyProfileToPage() {
 void CLitDevicePage::RefreshPage() {
     if (lit_.Engine()) lit_.Engine()->LoadConfigLists();
     RefreshLightButtons();
+    RefreshLightEditor();
 }
 
 void CLitDevicePage::ReloadSettings() {

@@ -1,8 +1,8 @@
 #pragma once
 // The page of a device whose settings are one lighting page (the mouse pad,
 // the headset's light half): the picture with its lights in the select
-// panel, the profile item and the lighting editor item. The page owns the
-// kind's wire-side device (devices::lightpage::CLightPageDevice), shows its
+// panel, the profile item and the lighting editor (bound by the base). The
+// page owns the kind's wire-side device (devices::lightpage::CLightPageDevice), shows its
 // profile and paints the frames its lighting thread computes; it never
 // computes a frame or builds a report.
 //
@@ -38,14 +38,12 @@ class CLitDevicePage : public CTervanicUSBDevice {
 
     ui::CControlUI* LightArea() const { return lightArea_; }
     ui::CControlUI* ProfileItem() const { return profileItem_; }
-    ui::CControlUI* LightControlItem() const { return lightItem_; }
 
   private:
     devices::lightpage::CLightPageDevice& lit_;
     const char* lightAreaName_;
     ui::CControlUI* lightArea_ = nullptr;
     ui::CControlUI* profileItem_ = nullptr;
-    ui::CControlUI* lightItem_ = nullptr;
 };
 
 }  // namespace app::pages

@@ -168,6 +168,7 @@ void CTervanicMouseDevice::RefreshPage() {
     ShowDpiRanges();
     ShowDpiStages();
     ShowSystemValues();
+    RefreshLightEditor();
 }
 
 void CTervanicMouseDevice::ShowDpiRanges() {

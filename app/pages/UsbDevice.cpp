@@ -114,6 +114,7 @@ std::string CTervanicUSBDevice::DeviceFolder() const {
 
 void CTervanicUSBDevice::BindPageButtons() {
     BindProfilePanel();
+    BindLightEditor();
     keys_.clear();
     lights_.clear();
     panel_ = nullptr;

@@ -31,6 +31,7 @@
 
 namespace editors {
 class CDeviceKeyButtonUI;
+class CLightControlUI;
 class CDeviceProfileUI;
 class CSelectPanelUI;
 }  // namespace editors
@@ -182,6 +183,14 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void ShowKeyMessage(const std::string& key, int number) override;
     void RequestKeyCapture(bool on) override;
 
+    // --- lighting (LightEditorPage.cpp) ---------------------------------------
+    // The page's lighting editor ("LightControlItem"), bound to the device;
+    // nullptr when the page skin has none.
+    editors::CLightControlUI* LightEditor() const { return lightEditor_; }
+    // The editor shows the device's mode list, light record and audio
+    // record again (after anything that changed them).
+    void RefreshLightEditor();
+
     // IDeviceListener (reader threads): queued to the UI thread.
     void OnReloadRequested(int delayMs) override;
     void OnProfileSwitched(const devices::events::ProfileSwitch& change) override;
@@ -196,6 +205,9 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void OnUiThread(std::function<void()> fn);
     // Finds and prepares the key assignment editor (from BindPageButtons).
     void BindKeyEditor();
+    // Finds the lighting editor and binds it to the device (from
+    // BindPageButtons).
+    void BindLightEditor();
 
   private:
     void BindProfilePanel();
@@ -213,6 +225,7 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     std::vector<editors::CDeviceKeyButtonUI*> keys_;
     std::vector<editors::CDeviceKeyButtonUI*> lights_;
     editors::CKeySetControlUI* keyEditor_ = nullptr;
+    editors::CLightControlUI* lightEditor_ = nullptr;
     std::string lastKeyMessage_;
     int functionMode_ = kModeLighting;
     int lightControl_ = 1;

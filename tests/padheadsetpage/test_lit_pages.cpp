@@ -113,7 +113,7 @@ class LitPageTest : public ::testing::Test {
         ASSERT_NE(page->LightArea(), nullptr);
         EXPECT_EQ(page->LightArea()->GetName(), lightArea);
         EXPECT_NE(page->ProfileItem(), nullptr);
-        EXPECT_NE(page->LightControlItem(), nullptr);
+        EXPECT_NE(page->LightEditor(), nullptr);
 
         const struct {
             profiles::LightInfo light;
