@@ -78,6 +78,17 @@ void CMainWnd::OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
 }
 
 void CMainWnd::OnKeyButton(const ui::TNotifyUI& msg, const RouteHit& hit) {
+    // In the lighting mode a key takes the lighting's colour where the
+    // device colours its keys one by one (the keyboard's custom mode).
+    if (current_ && current_->GetFunctionMode() == pages::kModeLighting &&
+        !current_->IsApplyingProfile()) {
+        const devices::Result r = current_->Device().SetCustomKeyColor(hit.number);
+        if (r.Code() != devices::kResultNoAnswer) {
+            current_->Device().RefreshLightPreview();
+            current_->RefreshLightButtons();
+            return;
+        }
+    }
     // Outside the key-assignment mode a key click belongs to another editor.
     if (!current_ || !current_->KeyEditor() || current_->GetFunctionMode() != pages::kModeKeys) {
         OnFeatureRoute(msg, hit);

@@ -212,6 +212,13 @@ class CDevice : public events::IEventSink {
         (void)colour;
         return kResultNoAnswer;
     }
+    // In the custom-colour mode, the key at a position takes the light
+    // state's colour (the profile keeps it, the device takes it);
+    // kResultNoAnswer for a kind or mode without per-key colours.
+    virtual Result SetCustomKeyColor(int position) {
+        (void)position;
+        return kResultNoAnswer;
+    }
     // One preview step of the light state at once, so that a change shows
     // before the lighting thread's next step.
     void RefreshLightPreview() { StepPreviewNow(); }

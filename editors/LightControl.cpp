@@ -577,13 +577,16 @@ bool CLightControlUI::HandleLightEvent(const ui::TNotifyUI& msg, int number) {
     } else if (type == "killfocus" && EditComponent(name, kEdits) >= 0) {
         OnColourEdit(msg);
     } else if (type == "click" && (is("custom_bright_color_btn") || is("custom_off_color_btn"))) {
-        const std::optional<profiles::LightInfo> light =
-            device_ ? device_->LightRecord() : std::nullopt;
-        if (!light) return true;
-        const bool bright = is("custom_bright_color_btn");
+        if (!device_) return true;
+        // The group takes the palette's colour, or goes off.
+        const uint32_t palette = GetPaletteColor();
         const devices::Rgb colour =
-            bright ? devices::Rgb{light->red, light->green, light->blue} : devices::Rgb{};
+            is("custom_bright_color_btn")
+                ? devices::Rgb{ComponentOf(palette, 0), ComponentOf(palette, 1),
+                               ComponentOf(palette, 2)}
+                : devices::Rgb{};
         (void)device_->SetCustomGroupColour(colour);
+        device_->RefreshLightPreview();
         if (repaintPreview_) repaintPreview_();
     } else {
         return false;

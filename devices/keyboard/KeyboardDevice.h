@@ -93,7 +93,7 @@ class CKeyboardDevice : public CProfiledDevice {
     Result WriteProfileCustomColours();
     // Position's colour becomes the light state's colour (mode 17 only) and
     // the colours are written.
-    Result SetCustomKeyColor(int position);
+    Result SetCustomKeyColor(int position) override;
     int HostLightControl() const { return hostControl_.load(); }
 
     // --- lighting ---------------------------------------------------------------
