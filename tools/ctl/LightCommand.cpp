@@ -212,19 +212,14 @@ void PrintSync(ctl::CtlContext& ctx, const devices::links::SyncOutcome& sync, bo
 }
 
 // --sync: the source's mode becomes the shared effect of every connected
-// device; nothing changes when the mode has none.
+// device.
 int Synchronise(ctl::CtlContext& ctx, devices::CDevice& source) {
     SyncDevices devices;
     devices.lists.byKind[size_t(source.Kind())].push_back(&source);
     if (!OpenOtherDevices(ctx, source.Traits(), devices)) return 1;
+    // The caller checked that the source's mode has a common effect.
     const auto sync = devices::links::SynchroniseLighting(devices.lists, source);
-    if (!sync) {
-        const int mode = source.LightRecord() ? source.LightRecord()->selectItem : -1;
-        *ctx.err << "brommelivantos-ctl: the " << ctx.args[0] << "'s mode " << mode
-                 << " has no synchronised effect; nothing was changed\n";
-        if (ctx.json) *ctx.out << "{\"common_type\": null, \"devices\": [], \"result\": 0}\n";
-        return 1;
-    }
+    if (!sync) return 1;
     bool ok = true;
     for (const auto& d : sync->devices)
         ok = ok && d.result.Ok();
@@ -249,6 +244,11 @@ int LightCommand(ctl::CtlContext& ctx) {
     for (const auto& [flag, value] : req.changes)
         if (!ApplyChange(flag, value, device->LightModeCount(), *light, why))
             return Usage(ctx, why);
+    if (req.sync && !devices::links::CommonTypeOf(device->Traits(), light->selectItem)) {
+        *ctx.err << "brommelivantos-ctl: the " << ctx.args[0] << "'s mode "
+                 << int(light->selectItem) << " has no synchronised effect; nothing was sent\n";
+        return 1;
+    }
     int result = devices::kResultOk;
     if (!req.changes.empty()) {
         const devices::Result r = device->ApplyLightRecord(*light);
