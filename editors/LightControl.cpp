@@ -417,8 +417,10 @@ void CLightControlUI::ShowAudioColour(const AudioControls& a, bool edits) {
     const bool foreground = Foreground(audio_);
     a.fore->Selected(foreground, false);
     a.back->Selected(!foreground, false);
+    // The check always shows the flag, so that reading the controls back
+    // while the background is edited keeps it.
     a.seven->SetEnabled(foreground);
-    if (foreground) a.seven->Selected(audio_.sevenColorFlags != 0, false);
+    a.seven->Selected(audio_.sevenColorFlags != 0, false);
     const uint32_t colour = EditedAudioColour(audio_);
     if (edits)
         for (int c = 0; c < 3; ++c)

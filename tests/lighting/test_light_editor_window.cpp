@@ -471,6 +471,18 @@ TEST_F(LightWindowTest, KeyboardAudioColours) {
     EXPECT_EQ(SavedAudio().audioMode, 1);
     EXPECT_TRUE(Find("light_audiocolor_layout")->IsOwnEnabled());
     EXPECT_TRUE(Find("audiocolorpallet_layout")->IsOwnEnabled());
+    // A record read with the background edited and the seven colours on
+    // keeps its flag through a change of the audio mode.
+    Check("deng_7audiocolor_check", false);
+    ASSERT_EQ(SavedAudio().sevenColorFlags, 0);
+    profiles::AudioLightInfo stored = SavedAudio();
+    stored.colorTypeFlags = 0;
+    stored.sevenColorFlags = 1;
+    (void)page->Device().ApplyAudioRecord(stored);
+    page->RefreshLightEditor();
+    Choose("light_combo_audiomodeSelect", 2);
+    EXPECT_EQ(SavedAudio().audioMode, 2);
+    EXPECT_EQ(SavedAudio().sevenColorFlags, 1);
     // Leaving the audio mode brings the colours and the speed back.
     Choose("light_combo_modeSelect", 0);
     EXPECT_EQ(TabPage(), 0);
