@@ -7,6 +7,7 @@
 
 #include "app/AppMessages.h"
 #include "app/Dpi.h"
+#include "editors/ColourComponent.h"
 #include "profiles/ColorOptions.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
@@ -40,26 +41,6 @@ int SlotNumber(const std::string& name, std::string_view prefix) {
 
 std::string SlotName(std::string_view prefix, int index) {
     return std::string(prefix) + std::to_string(index);
-}
-
-// The decimal number at the start of text, limited to 0..255; empty text
-// reads 0. fixedText receives the text the edit shows afterwards, when it
-// has to change.
-int ComponentValue(const std::string& text, std::optional<std::string>& fixedText) {
-    if (text.empty()) {
-        fixedText = "0";
-        return 0;
-    }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 255) {
-            fixedText = "255";
-            return 255;
-        }
-    }
-    return value;
 }
 
 bool IsFilled(const ui::CControlUI* slot) {
@@ -175,10 +156,9 @@ void CColorSelectWnd::OnKillFocus(ui::TNotifyUI& msg) {
     for (std::size_t i = 0; i < kComponentEdits.size(); ++i) {
         ui::CControlUI* edit = FindControl(kComponentEdits[i]);
         if (!edit) continue;
-        std::optional<std::string> fixedText;
-        const int value = ComponentValue(edit->GetText(), fixedText);
-        if (fixedText) edit->SetText(*fixedText);
-        color |= uint32_t(value) << kComponentShifts[i];
+        const editors::TypedComponent typed = editors::ParseColourComponent(edit->GetText());
+        if (!typed.shown.empty()) edit->SetText(typed.shown);
+        color |= uint32_t(typed.value) << kComponentShifts[i];
     }
     color_ = color;
     PaletteSelect(color_);

@@ -1,9 +1,9 @@
 #include "editors/LightControl.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "devices/Device.h"
+#include "editors/ColourComponent.h"
 #include "editors/CustomControls.h"
 #include "editors/LightLayouts.h"
 #include "platform/Debug.h"
@@ -95,25 +95,6 @@ bool SameModes(const std::vector<profiles::BuiltInLightMode>& a,
 }
 
 }  // namespace
-
-TypedComponent ParseColourComponent(std::string_view text) {
-    if (text.empty()) return {0, "0"};
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long value = 0;
-    bool digits = false;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        digits = true;
-        value = std::min(value * 10 + (text[i] - '0'), 1000L);
-    }
-    if (!digits) return {0, {}};
-    if (negative && value > 0) return {0, "0"};
-    if (value > 255) return {255, "255"};
-    return {uint8_t(value), {}};
-}
 
 CLightControlUI::CLightControlUI() = default;
 CLightControlUI::~CLightControlUI() = default;

@@ -51,16 +51,6 @@ inline constexpr const char* kSetAudioFault = " SetAudioLightInfo control is NUL
 inline constexpr const char* kGetAudioFault = "GetAudioLightInfo control is NULL";
 inline constexpr const char* kAudioEditFault = "GetLightAudioColor control is NULL";
 
-// A colour component typed into an edit: the decimal number at the start of
-// the text (0 when there is none), held to 0..255. `shown` is what the edit
-// shows afterwards when it must change: "255" above the range, "0" for an
-// empty or negative text; empty when the text stays.
-struct TypedComponent {
-    uint8_t value = 0;
-    std::string shown;
-};
-TypedComponent ParseColourComponent(std::string_view text);
-
 class CLightControlUI : public ui::CVerticalLayoutUI {
   public:
     // Components of a colour: red, green, blue.

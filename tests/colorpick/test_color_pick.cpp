@@ -132,6 +132,7 @@ TEST_F(ColorPickTest, LeavingAnEditBuildsTheColourFromAllThree) {
         {{"12", "300", ""}, 0xFF0CFF00u, {"12", "255", "0"}},
         {{"255", "0", "999"}, 0xFFFF00FFu, {"255", "0", "255"}},
         {{"007", "", "1"}, 0xFF070001u, {"007", "0", "1"}},
+        {{"-5", "20", "x"}, 0xFF001400u, {"0", "20", "x"}},
     };
     Open(0xFF3DA5FFu);
     const char* edits[] = {"color_edit_r", "color_edit_g", "color_edit_b"};
