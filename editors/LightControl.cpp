@@ -158,6 +158,10 @@ int CLightControlUI::SliderValue(std::string_view name) const {
 
 // ---- binding ---------------------------------------------------------------------
 
+void CLightControlUI::DoInit() {
+    if (GetCount() == 0) (void)LoadEditorSkin(*this, kLightControlSkin);
+}
+
 bool CLightControlUI::InitControls() {
     if (GetCount() == 0 && !LoadEditorSkin(*this, kLightControlSkin)) return false;
     ForgetControls();

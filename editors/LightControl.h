@@ -65,6 +65,9 @@ class CLightControlUI : public ui::CVerticalLayoutUI {
     // Builds the controls from the editor's own skin when the page skin gave
     // the editor none; false when the skin has no mode list.
     bool InitControls();
+    // An editor shown before a page bound it (a skin rendered on its own)
+    // builds its controls too.
+    void DoInit() override;
     // The controls found so far are looked up again on their next use (after
     // the tree below the editor changed).
     void ForgetControls() { found_.clear(); }
