@@ -7,6 +7,7 @@
 #include <string>
 
 #include "profiles/JsonFile.h"
+#include "tests/RunCommand.h"
 #include "tests/profiles/TempDir.h"
 
 namespace {
@@ -23,14 +24,7 @@ CtlRun Ctl(const TempDir& dir, const std::string& args) {
                                 std::string(src ? src : ".") + "' '" BROM_CTL_PATH "' " + args +
                                 " 2>&1";
     CtlRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = RunCommand(command, r.status);
     return r;
 }
 
