@@ -6,6 +6,8 @@
 #include "devices/MacroImage.h"
 #include "devices/SmallKinds.h"
 #include "devices/macro/MacroFiles.h"
+#include "platform/Debug.h"
+#include "profiles/JsonFile.h"
 
 namespace devices {
 
@@ -25,6 +27,43 @@ std::vector<uint8_t> BuildKeyMap(std::span<const uint8_t> keyTable,
         }
     }
     return map;
+}
+
+std::vector<uint8_t> MergeRememberedKeyMap(std::vector<uint8_t> searched,
+                                           std::span<const uint8_t> remembered, size_t keyCount,
+                                           uint8_t noDeviceKey) {
+    if (remembered.size() != searched.size()) return searched;
+    for (size_t pos = 0; pos < searched.size(); ++pos)
+        if (searched[pos] == noDeviceKey && remembered[pos] < keyCount &&
+            remembered[pos] < noDeviceKey)
+            searched[pos] = remembered[pos];
+    return searched;
+}
+
+std::vector<uint8_t> ReadRememberedKeyMap(const std::string& path, size_t positions,
+                                          size_t keyCount) {
+    const Json::Value root = profiles::CJsonFile().ReadJsonFile(path);
+    if (!root.isObject()) return {};
+    const Json::Value& count = root["KeyCount"];
+    const Json::Value& map = root["KeyMap"];
+    if (!count.isUInt() || count.asUInt() != keyCount || !map.isArray() || map.size() != positions)
+        return {};
+    std::vector<uint8_t> out;
+    out.reserve(positions);
+    for (const Json::Value& entry : map) {
+        if (!entry.isUInt() || entry.asUInt() > 255) return {};
+        out.push_back(static_cast<uint8_t>(entry.asUInt()));
+    }
+    return out;
+}
+
+bool WriteRememberedKeyMap(const std::string& path, std::span<const uint8_t> map, size_t keyCount) {
+    Json::Value root(Json::objectValue);
+    root["KeyCount"] = static_cast<Json::UInt>(keyCount);
+    root["KeyMap"] = Json::Value(Json::arrayValue);
+    for (uint8_t entry : map)
+        root["KeyMap"].append(entry);
+    return profiles::CJsonFile().WriteJsonFile(path, root);
 }
 
 MacroRenumbering RenumberMacros(const std::vector<profiles::KeyRecord>& keys,
@@ -111,9 +150,22 @@ Result CKeyEngine::ReadStartup(LinkSteps& step) {
     if (!ok || step.Abandoned()) return kResultNoAnswer;
     keyTable_ = std::move(table);
     keyTableValid_ = true;
-    keyMap_ = BuildKeyMap(keyTable_, kind_.positionDefaults, kind_.noDeviceKey);
+    BuildKeyMapFromTable();
     OnKeyTableRead();
     return kResultOk;
+}
+
+void CKeyEngine::BuildKeyMapFromTable() {
+    const size_t keyCount = keyTable_.size() / 3;
+    const std::string path = folders_.deviceFolder + kKeyMapFile;
+    const std::vector<uint8_t> remembered =
+        ReadRememberedKeyMap(path, kind_.positionDefaults.size(), keyCount);
+    keyMap_ =
+        MergeRememberedKeyMap(BuildKeyMap(keyTable_, kind_.positionDefaults, kind_.noDeviceKey),
+                              remembered, keyCount, kind_.noDeviceKey);
+    // Kept for the next read, which may find keys that were re-assigned since.
+    if (keyMap_ != remembered && !WriteRememberedKeyMap(path, keyMap_, keyCount))
+        platform::DebugOutF("key map: cannot write %s", path.c_str());
 }
 
 bool CKeyEngine::EnsureKeyTable(LinkSteps& step) {

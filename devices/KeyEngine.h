@@ -84,6 +84,22 @@ MacroRenumbering RenumberMacros(const std::vector<profiles::KeyRecord>& keys,
 std::vector<uint8_t> BuildKeyMap(std::span<const uint8_t> keyTable,
                                  std::span<const KeyAssignmentBytes> defaults, uint8_t noDeviceKey);
 
+// Positions whose default the key table no longer holds (their key was given
+// another function) take the device key a remembered map names, when that key
+// exists: which device key carries a position is the model's layout, so a map
+// built once holds for every later read. The rest keep the searched entry.
+std::vector<uint8_t> MergeRememberedKeyMap(std::vector<uint8_t> searched,
+                                           std::span<const uint8_t> remembered, size_t keyCount,
+                                           uint8_t noDeviceKey);
+
+// The key map file of a device folder: "keymap.json", {"KeyCount": n,
+// "KeyMap": [...]}. Empty when missing, unreadable, of another length or for
+// a table of another key count (a changed firmware).
+std::vector<uint8_t> ReadRememberedKeyMap(const std::string& path, size_t positions,
+                                          size_t keyCount);
+[[nodiscard]] bool WriteRememberedKeyMap(const std::string& path, std::span<const uint8_t> map,
+                                         size_t keyCount);
+
 class CKeyEngine {
   public:
     CKeyEngine(DeviceChannel& channel, profiles::CBasicProfiledata& profile,
@@ -185,7 +201,12 @@ class CKeyEngine {
     profiles::CBasicProfiledata& profile_;
 
   private:
+    static constexpr const char* kKeyMapFile = "keymap.json";
+
     void StoreInfo(const DeviceInfo& info);
+    // The key map from the key table just read and the remembered map; the
+    // merged map is remembered in the device folder.
+    void BuildKeyMapFromTable();
 
     KeyEngineFolders folders_;
     const KeyEngineKind& kind_;

@@ -1,6 +1,6 @@
-// Arbitrary bytes as a macro list file and as a macro (or fire-key) event
-// file: the reader must give bounded answers, and the events must lay out as
-// an image whose size fields match its length.
+// Arbitrary bytes as a macro list file, as a macro (or fire-key) event file
+// and as a macro file to import: the readers and the import check must give bounded answers, and
+// the events must lay out as an image whose size fields match its length.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "devices/MacroImage.h"
 #include "devices/macro/MacroFiles.h"
+#include "devices/macro/MacroModel.h"
 #include "profiles/JsonFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : devices::macro::MacroListFromJson(file)) {
         const std::string path = devices::macro::MacroFilePath("/nonexistent/", entry.guid);
         if (!path.empty() && path.find('/', 13) != std::string::npos) std::abort();
+    }
+
+    // The import check: bounded, and what it takes is what the editor shows.
+    const devices::macro::MacroFileCheck check = devices::macro::CheckMacroFile(file);
+    if (check.ok != check.reason.empty()) std::abort();
+    if (check.events.size() > devices::macro::kMacroEventLimit) std::abort();
+    for (const auto& e : devices::macro::MacroEventListFromJson(file)) {
+        if (e.delay > devices::macro::kMaxMacroDelay) std::abort();
+        (void)devices::macro::MacroEventName(e);
     }
 
     std::vector<devices::MacroImageEvent> events = devices::macro::MacroEventsFromJson(file);

@@ -210,8 +210,13 @@ Json::Value CJsonFile::ParseJsonText(std::string_view text) {
 }
 
 JsonReadResult CJsonFile::ReadJsonFileStatus(const std::string& path) const {
-    JsonReadResult result;
     std::string text;
+    return ReadJsonFileText(path, text);
+}
+
+JsonReadResult CJsonFile::ReadJsonFileText(const std::string& path, std::string& text) const {
+    JsonReadResult result;
+    text.clear();
     ReadWholeFile(path, text, result);
     if (result.status != JsonReadStatus::kOk) {
         platform::DebugOutF("%s\n", path.c_str());
@@ -270,8 +275,11 @@ std::string CJsonFile::StyledText(const Json::Value& value) {
 }
 
 bool CJsonFile::WriteJsonFile(const std::string& path, const Json::Value& value) const {
+    return WriteTextFile(path, StyledText(value));
+}
+
+bool CJsonFile::WriteTextFile(const std::string& path, const std::string& text) const {
     if (path.empty()) return false;
-    const std::string text = StyledText(value);
     const std::string target = ResolvedTarget(path);
     std::string temp;
     FdGuard fd(CreateTempBeside(target, temp));

@@ -49,6 +49,12 @@ class CJsonFile {
     static constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
 
     Json::Value ReadJsonFile(const std::string& path) const;
+    // The same read, keeping the file's bytes in text as well (for copies made
+    // byte for byte once the content was checked); text holds the bytes for
+    // kOk and kNotJson.
+    [[nodiscard]] JsonReadResult ReadJsonFileText(const std::string& path, std::string& text) const;
+    // Writes text as the whole file, atomically as WriteJsonFile does.
+    bool WriteTextFile(const std::string& path, const std::string& text) const;
     // The same read, saying why a file gave no value.
     [[nodiscard]] JsonReadResult ReadJsonFileStatus(const std::string& path) const;
     // True when the file now holds the value; false leaves the old file intact.

@@ -13,6 +13,7 @@
 
 #include "platform/Debug.h"
 #include "platform/Folders.h"
+#include "profiles/FolderFiles.h"
 #include "profiles/JsonAccess.h"
 #include "profiles/JsonFile.h"
 
@@ -24,7 +25,6 @@ constexpr const char* kListKey = "profilelist";
 constexpr const char* kSelectKey = "profileselect";
 constexpr const char* kNameKey = "profilename";
 constexpr const char* kIdKey = "profileUUID";
-constexpr const char* kLockFileName = ".ProfileList.lock";
 constexpr const char* kFirstProfileName = "Profile1";
 // The file name the device used for its profile before there was a list.
 constexpr const char* kOlderProfileIdentifier = "Profile1";
@@ -34,35 +34,14 @@ constexpr const char* kAudioStyleFile = "AudioFile.json";
 constexpr const char* kKeptHeadsetSections[] = {"CustomEQNameInfo", "CustomEQHzValueInfo"};
 // An identifier is a time stamp; leave room for ".Json.unreadable" in a file name.
 constexpr std::size_t kMaxIdentifierBytes = 200;
-// How far a new identifier may move past its clock time looking for a free one.
-constexpr int kIdentifierTries = 100000;
 
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool IsBlank(const std::string& name) {
-    for (const char c : name)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f') return false;
-    return true;
-}
-
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// The file's base name without its folder and last extension.
-std::string Stem(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
-    return name;
 }
 
 ProfileChangeResult Outcome(ProfileChange change, int index = -1, std::string reason = {}) {
@@ -101,25 +80,10 @@ std::string ReadSelectedProfileIdentifier(const std::string& deviceFolder) {
     return entry && IsSafeProfileIdentifier(entry->identifier) ? entry->identifier : std::string();
 }
 
-// Holds the list's advisory lock while a change runs. A folder where the lock
-// file cannot be made gets no lock: its list cannot be written either.
-class CProfileList::Lock {
+// Holds the list's advisory lock while a change runs.
+class CProfileList::Lock : public CFolderLock {
   public:
-    explicit Lock(const std::string& folder) {
-        platform::MakeFolders(folder);
-        fd_ = ::open((folder + kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~Lock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-  private:
-    int fd_ = -1;
+    explicit Lock(const std::string& folder) : CFolderLock(folder, ".ProfileList.lock") {}
 };
 
 CProfileList::CProfileList(ProfileListPaths paths, ProfileKind kind, ProfileClock clock)
@@ -160,14 +124,11 @@ bool CProfileList::InList(const std::string& identifier) const {
 // it (two profiles in one millisecond, the hour a clock change repeats) the
 // millisecond moves on until one is free.
 std::string CProfileList::NewIdentifier() const {
-    auto when = clock_ ? clock_() : std::chrono::system_clock::now();
-    for (int i = 0; i < kIdentifierTries; ++i, when += std::chrono::milliseconds(1)) {
-        const std::string id = CJsonFile::MakeTimeStamp(when);
+    return FreeTimeStampIdentifier(clock_, [&](const std::string& id) {
         const std::string path = PathOf(id);
-        if (!path.empty() && !InList(id) && !Exists(path) && !Exists(path + ".unreadable"))
-            return id;
-    }
-    return {};
+        return !path.empty() && !InList(id) && !PathExists(path) &&
+               !PathExists(path + ".unreadable");
+    });
 }
 
 void CProfileList::SetEntry(Json::Value& list, size_t index, const ProfileEntry& entry) {
@@ -341,7 +302,7 @@ ProfileChangeResult CProfileList::Copy(int index) {
 }
 
 ProfileChangeResult CProfileList::Rename(int index, const std::string& name) {
-    if (IsBlank(name)) return Outcome(ProfileChange::kBlankName, index);
+    if (IsBlankText(name)) return Outcome(ProfileChange::kBlankName, index);
     if (name.size() > kMaxProfileNameBytes) return Outcome(ProfileChange::kNameTooLong, index);
     Lock lock(paths_.deviceFolder);
     LoadLocked();
@@ -440,7 +401,7 @@ ProfileChangeResult CProfileList::Import(const std::string& path) {
     Lock lock(paths_.deviceFolder);
     LoadLocked();
     // One pass in list order: each name met on the way adds "(n)".
-    ProfileEntry entry{Stem(path), {}};
+    ProfileEntry entry{FileStem(path), {}};
     if (entry.name.empty()) entry.name = kFirstProfileName;
     int counter = 1;
     for (const ProfileEntry& e : entries_)

@@ -4,6 +4,7 @@
 
 #include "profiles/JsonAccess.h"
 #include "profiles/JsonFile.h"
+#include "profiles/ProfileList.h"
 
 namespace devices::macro {
 namespace json = profiles::json;
@@ -27,10 +28,7 @@ std::optional<std::vector<MacroListEntry>> ReadMacroList(const std::string& path
 }
 
 bool IsPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == '\0') return false;
-    return true;
+    return profiles::IsSafeProfileIdentifier(name);
 }
 
 std::string MacroFilePath(const std::string& folder, const std::string& guid) {

@@ -30,7 +30,8 @@ std::optional<std::vector<MacroListEntry>> ReadMacroList(const std::string& path
 std::vector<MacroListEntry> MacroListFromJson(const Json::Value& file);
 
 // Whether a "Guid" can name a file of the device folder: not empty, no
-// folder separators, not "." or "..".
+// folder separator, ":", ".." or control character (the profile identifiers'
+// rule).
 bool IsPlainFileName(const std::string& name);
 
 // The path of a macro's event file in a folder ending with "/"; empty when

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/RunCommand.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ CtlRun Ctl(const std::string& args, bool mergeErr = false) {
     if (!tool) return r;
     const std::string cmd =
         std::string("'") + tool + "' " + args + (mergeErr ? " 2>&1" : " 2>/dev/null");
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = RunCommand(cmd, r.exitCode);
     return r;
 }
 

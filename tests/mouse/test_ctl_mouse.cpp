@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "profiles/JsonFile.h"
+#include "tests/RunCommand.h"
 
 namespace {
 
@@ -44,14 +45,7 @@ class CtlMouse : public ::testing::TestWithParam<const char*> {
         if (!tool) return r;
         const std::string cmd = "XDG_DATA_HOME='" + home_ + "' '" + tool +
                                 "' --simulate=" + GetParam() + " " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = RunCommand(cmd, r.exitCode);
         return r;
     }
     std::string home_, folder_, factory_;

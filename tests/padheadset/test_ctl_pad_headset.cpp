@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "profiles/JsonFile.h"
+#include "tests/RunCommand.h"
 
 namespace {
 
@@ -55,14 +56,7 @@ class CtlPadHeadset : public ::testing::Test {
         CtlRun r;
         if (!tool) return r;
         const std::string cmd = "XDG_DATA_HOME='" + home_ + "' '" + tool + "' " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = RunCommand(cmd, r.exitCode);
         return r;
     }
     std::string home_, data_;

@@ -12,6 +12,7 @@
 #include "profiles/JsonFile.h"
 #include "profiles/MouseProfiledata.h"
 #include "profiles/ProfileList.h"
+#include "tests/RunCommand.h"
 #include "tests/profiles/TempDir.h"
 
 namespace {
@@ -27,14 +28,7 @@ CtlRun Ctl(const std::string& env, const std::string& args, bool withErr = true)
     const std::string command =
         env + " '" BROM_CTL_PATH "' " + args + (withErr ? " 2>&1" : " 2>/dev/null");
     CtlRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = RunCommand(command, r.status);
     return r;
 }
 

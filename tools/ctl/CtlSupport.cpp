@@ -77,6 +77,13 @@ bool RequireDeviceAccess(CtlContext& ctx) {
     return false;
 }
 
+bool RequireDataAccess(CtlContext& ctx, const char* what) {
+    if (ctx.force || !platform::InstanceLock::IsHeldElsewhere(kInstanceName)) return true;
+    *ctx.err << "brommelivantos-ctl: the program is running and keeps the " << what
+             << "; close it first, or pass --force to change them anyway\n";
+    return false;
+}
+
 std::string Hex(std::span<const uint8_t> bytes, std::string_view separator) {
     std::string s;
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -25,6 +25,9 @@ bool PrepareBus(CtlContext& ctx);
 // single-instance lock is held) commands that talk to real devices refuse,
 // unless --force was given or only simulated devices are used. Prints why.
 bool RequireDeviceAccess(CtlContext& ctx);
+// The same for the files the program keeps while it runs (profiles, macros):
+// refused unless --force was given; `what` names them in the message.
+bool RequireDataAccess(CtlContext& ctx, const char* what);
 
 // A JSON string literal for text (quotes, backslashes and control
 // characters escaped), for the --json output of the commands.

@@ -217,10 +217,7 @@ constexpr const char* kListUsage =
 // keeps them (its combo shows the list), so the tool leaves them alone unless
 // told otherwise.
 bool RequireProfileAccess(ctl::CtlContext& ctx) {
-    if (ctx.force || !platform::InstanceLock::IsHeldElsewhere(ctl::kInstanceName)) return true;
-    *ctx.err << "brommelivantos-ctl: the program is running and keeps the profiles; close it "
-                "first, or pass --force to change them anyway\n";
-    return false;
+    return ctl::RequireDataAccess(ctx, "profiles");
 }
 
 CProfileList ListOf(const KindInfo& kind) {
