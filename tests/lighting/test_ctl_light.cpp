@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "profiles/JsonFile.h"
+#include "tests/RunCommand.h"
 
 namespace {
 
@@ -37,14 +36,7 @@ class CtlLight : public ::testing::Test {
         CtlRun r;
         if (!tool) return r;
         const std::string cmd = "XDG_DATA_HOME='" + home_ + "' '" + tool + "' " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = RunCommand(cmd, r.exitCode);
         return r;
     }
     // "LightInfo" of a device folder's selected profile file.
