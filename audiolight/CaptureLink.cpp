@@ -70,9 +70,9 @@ void AudioDaemonThreadPrc(platform::StopEvent& stop, CAudioCaptureLink& link,
     while (!stop.Wait(1)) {
         if (stop.Wait(1000)) break;
         if (hooks.tend) hooks.tend();
-        if (hooks.captureMutexHeld && hooks.captureMutexHeld()) continue;
+        if (hooks.skipConnect && hooks.skipConnect()) continue;
         if (stop.Wait(500)) break;
-        link.ConnectAudioCapture(window);
+        if (link.ConnectAudioCapture(window) && hooks.connected) hooks.connected();
     }
     platform::DebugOut("AudioDaemonThreadPrc stop");
 }

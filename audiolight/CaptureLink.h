@@ -88,15 +88,19 @@ class CAudioCaptureLink {
 
 // What the daemon loop asks and does besides connecting.
 struct AudioDaemonHooks {
-    // Whether the capture program holds its mutex (it is capturing).
-    std::function<bool()> captureMutexHeld;
+    // No connection is due: the capture program holds its mutex (it is
+    // capturing), or nothing uses audio lighting now.
+    std::function<bool()> skipConnect;
     // Runs once a second before the mutex test: starts or stops the capture
     // program as audio lighting comes into use or leaves it.
     std::function<void()> tend;
+    // Runs after each connection the loop made (its whole start sequence
+    // was answered).
+    std::function<void()> connected;
 };
 
 // The daemon thread's loop: once a second it tends the capture program;
-// while the capture mutex is absent it waits 500 ms more and connects. Ends
+// when a connection is due it waits 500 ms more and connects. Ends
 // with the trace line "AudioDaemonThreadPrc stop" when stop is set.
 void AudioDaemonThreadPrc(platform::StopEvent& stop, CAudioCaptureLink& link,
                           ICaptureWindow& window, const AudioDaemonHooks& hooks);

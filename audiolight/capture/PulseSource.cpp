@@ -1,9 +1,16 @@
 // The monitor of the default output through libpulse's threaded main loop.
 // Every callback runs on the main loop's thread; Start and Stop take its lock.
+//
+// An idle output's monitor delivers nothing at all (the server does not
+// render silence). So that the levels fall when the music stops, a timer
+// fills the gap with silence: after two fragments without samples it hands
+// on zeros, one fragment at a time, until the analysis window has been
+// flushed, and then rests until samples come again.
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "audiolight/capture/AudioSource.h"
 #include "platform/Debug.h"
@@ -31,6 +38,8 @@ class CPulseMonitorSource : public IAudioSource {
     static void OnSinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* self);
     static void OnStreamState(pa_stream* s, void* self);
     static void OnRead(pa_stream* s, size_t bytes, void* self);
+    static void OnGapTimer(pa_mainloop_api* api, pa_time_event* e, const struct timeval*,
+                           void* self);
 
     void SetError(const std::string& text);
     void AskServerInfo();
@@ -44,6 +53,9 @@ class CPulseMonitorSource : public IAudioSource {
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     std::string defaultSink_;  // main loop thread
+    pa_time_event* gapTimer_ = nullptr;
+    pa_usec_t lastSamples_ = 0;  // when samples last came (main loop thread)
+    size_t silenceGiven_ = 0;    // zeros handed on since then
     std::atomic<bool> failed_{false};
     mutable std::mutex errorMutex_;
     std::string error_;
@@ -191,6 +203,10 @@ void CPulseMonitorSource::Teardown() {
     if (!loop_) return;
     pa_threaded_mainloop_lock(loop_);
     DropStream();
+    if (gapTimer_) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(gapTimer_);
+        gapTimer_ = nullptr;
+    }
     if (context_) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_set_subscribe_callback(context_, nullptr, nullptr);

@@ -88,6 +88,10 @@ class CKeyboardDevice : public CDevice {
     int HostLightControl() const { return hostControl_.load(); }
 
     // --- lighting ---------------------------------------------------------------
+    // Whether the keyboard is open and its lights are driven from the host
+    // (modes 28 and 29 while the program controls the lights): then the
+    // audio light feeds it. Any thread.
+    bool TakesHostLights() const { return IsOpen() && StreamsLights(); }
     // Audio levels and colours from the audio light (any thread).
     void FeedAudioSpectrum(std::span<const int32_t> levels);
     void FeedAudioColor(std::span<const uint32_t> values);

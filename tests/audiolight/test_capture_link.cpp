@@ -97,7 +97,7 @@ TEST(CaptureLink, TheDaemonConnectsWhileTheMutexIsAbsentAndStopsAtOnce) {
     std::atomic<bool> mutexHeld{true};
     std::atomic<int> tends{0};
     audiolight::AudioDaemonHooks hooks;
-    hooks.captureMutexHeld = [&] { return mutexHeld.load(); };
+    hooks.skipConnect = [&] { return mutexHeld.load(); };
     hooks.tend = [&] { ++tends; };
     std::vector<std::string> trace;
     std::mutex traceMutex;
