@@ -96,6 +96,10 @@ class CKeyboardDevice : public CDevice {
     void FeedAudioSpectrum(std::span<const int32_t> levels);
     void FeedAudioColor(std::span<const uint32_t> values);
     void SetAudioStyle(const AudioStyle& style);
+    // The band level the last audio feed left (until a music-mode step takes
+    // it) and the audio colour's red, green, blue.
+    int32_t AudioBand(size_t band);
+    Rgb AudioColour();
     // Frames sent to the keyboard since the start, and dropped because the
     // channel was busy.
     uint64_t StreamedFrames() const { return streamed_.load(); }

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <future>
 #include <sstream>
@@ -26,6 +25,7 @@
 #include "audiolight/CaptureLink.h"
 #include "platform/InstanceLock.h"
 #include "tests/audiolight/AudioServer.h"
+#include "tests/audiolight/CapturePeer.h"
 
 namespace {
 
@@ -223,40 +223,9 @@ TEST_F(CaptureOnTheBusTest, StartedItSendsFramesAndColoursAndStoppedItIsQuiet) {
     EXPECT_EQ(levels.size(), before);
 }
 
-// A capture window that never answers, on a bus connection of its own.
-class CHungCaptureWindow : public QThread {
-  public:
-    void run() override {
-        {
-            app::ipc::CBusLink link(
-                QDBusConnection::connectToBus(QDBusConnection::SessionBus, "hung-capture"));
-            link.SetAcceptedNames({std::string(app::ipc::kAudioLightMessage)});
-            link.SetMessageHandler([this](const std::string&, int64_t, int64_t) {
-                ++received;
-                release.wait();
-                return int64_t(1);
-            });
-            published =
-                link.PublishWindow(QString::fromStdString(audiolight::CaptureWindowTitle()));
-            ready.set_value();
-            exec();
-        }
-        QDBusConnection::disconnectFromBus("hung-capture");
-    }
-    std::atomic<int> received{0};
-    std::atomic<bool> published{false};
-    std::promise<void> ready;
-    std::shared_future<void> release;
-};
-
 TEST(CaptureLinkOnTheBus, ACaptureProgramThatNeverAnswersCostsOneTimeOutPerSequence) {
-    std::promise<void> releaser;
-    CHungCaptureWindow hung;
-    hung.release = releaser.get_future().share();
-    std::future<void> ready = hung.ready.get_future();
-    hung.start();
-    ready.wait();
-    ASSERT_TRUE(hung.published);
+    CCapturePeer hung(false);
+    ASSERT_TRUE(hung.Published());
     app::ipc::CBusLink bus;
     app::CBusCaptureWindow window(bus, 1);
     audiolight::CAudioCaptureLink link(1);
@@ -265,12 +234,10 @@ TEST(CaptureLinkOnTheBus, ACaptureProgramThatNeverAnswersCostsOneTimeOutPerSeque
     EXPECT_EQ(link.Handle(), 0);
     EXPECT_FALSE(link.SendLightSlider(window, 0, 100));  // not even tried
     EXPECT_FALSE(link.DisconnectAudioCapture(window));   // its first call only
-    releaser.set_value();
-    ASSERT_TRUE(SpinUntil([&] { return hung.received.load() == 2; }, 5000));
+    hung.Release();
+    ASSERT_TRUE(SpinUntil([&] { return hung.Received() == 2; }, 5000));
     Spin(300);
-    EXPECT_EQ(hung.received.load(), 2);
-    hung.quit();
-    hung.wait();
+    EXPECT_EQ(hung.Messages(), (std::vector<std::pair<int64_t, int64_t>>{{0, 1}, {2, 0}}));
 }
 
 // The real program with a demo keyboard left in the music mode (mode 28,

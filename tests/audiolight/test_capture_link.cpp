@@ -99,6 +99,8 @@ TEST(CaptureLink, TheDaemonConnectsWhileTheMutexIsAbsentAndStopsAtOnce) {
     audiolight::AudioDaemonHooks hooks;
     hooks.skipConnect = [&] { return mutexHeld.load(); };
     hooks.tend = [&] { ++tends; };
+    std::atomic<int> connections{0};
+    hooks.connected = [&] { ++connections; };
     std::vector<std::string> trace;
     std::mutex traceMutex;
     platform::SetDebugSink([&](std::string_view l) {
@@ -121,6 +123,7 @@ TEST(CaptureLink, TheDaemonConnectsWhileTheMutexIsAbsentAndStopsAtOnce) {
     EXPECT_EQ((std::vector<Msg>(sent.begin(), sent.begin() + 3)),
               (std::vector<Msg>{{0, 9}, {3, 0}, {1, 0}}));
     EXPECT_EQ(trace.back(), "AudioDaemonThreadPrc stop");
+    EXPECT_GE(connections.load(), 1);
 }
 
 }  // namespace
