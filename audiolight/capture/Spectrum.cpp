@@ -73,6 +73,10 @@ double CSpectrumAnalyser::BinAmplitude(const OutputBin& bin) const {
 }
 
 void CSpectrumAnalyser::ComputeFrame(LevelFrame& out) {
+    if (zeroRun_ >= kFftSize) {
+        out.fill(0);
+        return;
+    }
     // Oldest sample first: the ring starts at the write position.
     for (size_t i = 0; i < kFftSize; ++i)
         time_[i] = history_[(write_ + i) % kFftSize] * window_[i];
@@ -88,6 +92,7 @@ void CSpectrumAnalyser::Push(std::span<const float> samples,
     LevelFrame frame;
     for (float s : samples) {
         history_[write_] = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+        zeroRun_ = history_[write_] == 0.0f ? zeroRun_ + 1 : 0;
         write_ = (write_ + 1) % kFftSize;
         if (++sinceFrame_ < hop_) continue;
         sinceFrame_ = 0;

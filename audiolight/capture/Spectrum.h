@@ -16,7 +16,8 @@
 //   positions 125..499  375 bins over the same range, three times finer,
 //                       for displays and for a person reading --print
 //
-// Digital silence gives 0 everywhere. No Qt; one thread.
+// Digital silence gives 0 everywhere; once the whole window is silent the
+// frame is known to be all zeros and no transform is run. No Qt; one thread.
 #include <kiss_fftr.h>
 
 #include <array>
@@ -78,6 +79,7 @@ class CSpectrumAnalyser {
     std::vector<float> history_;  // ring of the newest kFftSize samples
     size_t write_ = 0;
     size_t sinceFrame_ = 0;
+    size_t zeroRun_ = 0;  // samples in a row that were exactly 0
     std::vector<float> time_;
     std::vector<kiss_fft_cpx> freq_;
     std::vector<float> power_;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -163,6 +164,13 @@ class CCaptureApp : public QObject {
         analyser_ = std::make_unique<CSpectrumAnalyser>(source_->SampleRate());
         const bool started = source_->Start([this](std::span<const float> s) {
             analyser_->Push(s, [this](const LevelFrame& f) {
+                // A long silence wakes nobody: after kSettledFrames silent
+                // frames (levels and colour have come to rest) they stay
+                // on the audio thread.
+                const bool silent =
+                    std::all_of(f.begin(), f.end(), [](int32_t v) { return v == 0; });
+                audioSilentFrames_ = silent ? audioSilentFrames_ + 1 : 0;
+                if (audioSilentFrames_ > kSettledFrames) return;
                 QMetaObject::invokeMethod(
                     this, [this, f] { OnFrame(f); }, Qt::QueuedConnection);
             });
@@ -176,14 +184,26 @@ class CCaptureApp : public QObject {
         analyser_.reset();
     }
 
+    // Silence is sent until the main program's bands have surely fallen to
+    // 0 (each frame divides them by 4 at least: 2000 reaches 0 in 7), then
+    // no more level frames go out until there is sound again.
+    static constexpr int kSilentFramesSent = 8;
+    // The music colour falls by 15 % a frame: from 255 it rounds to 0 in 38.
+    static constexpr int kSettledFrames = 40;
+
     void OnFrame(const LevelFrame& frame) {
         if (!control_.Sending()) return;
         const QString main = QString::fromLatin1(app::ipc::kInstanceName.data());
         const int64_t self = int64_t(QCoreApplication::applicationPid());
-        const auto bytes = EncodeLevelFrame(frame);
-        link_.PostCopyDataTo(
-            main, self, int64_t(app::kCopyDataAudioLevels),
-            QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        const bool silent =
+            std::all_of(frame.begin(), frame.end(), [](int32_t v) { return v == 0; });
+        silentFrames_ = silent ? silentFrames_ + 1 : 0;
+        if (silentFrames_ <= kSilentFramesSent) {
+            const auto bytes = EncodeLevelFrame(frame);
+            link_.PostCopyDataTo(
+                main, self, int64_t(app::kCopyDataAudioLevels),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        }
         if (const auto colour = control_.MusicColour(frame)) {
             QByteArray block(int(colour->size() * 4), '\0');
             for (size_t i = 0; i < colour->size(); ++i)
@@ -200,6 +220,8 @@ class CCaptureApp : public QObject {
     std::unique_ptr<IAudioSource> source_;
     std::unique_ptr<CSpectrumAnalyser> analyser_;
     QTimer tend_;
+    int silentFrames_ = 0;       // UI thread
+    int audioSilentFrames_ = 0;  // audio thread
     QDBusServiceWatcher* watcher_ = nullptr;
 };
 
