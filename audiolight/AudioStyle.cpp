@@ -121,6 +121,12 @@ void CAudioFile::ResetAudioFile() {
     GetAudioStyleInfo();
 }
 
+AudioStyleInfo CAudioFile::ReadAudioStyleInfo() const {
+    Json::Value device = DeviceOf(profiles::CJsonFile().ReadJsonFile(settingsPath_));
+    if (device.isNull()) device = DeviceOf(TemplateRoot());
+    return AudioStyleFromJson(json::Member(device, kInfoKey));
+}
+
 AudioStyleInfo CAudioFile::GetAudioStyleInfo() {
     current_ = AudioStyleFromJson(json::Member(loaded_, kInfoKey));
     return current_;

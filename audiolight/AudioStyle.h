@@ -70,6 +70,9 @@ class CAudioFile {
     // The template replaces the file (when the template can be read) and its
     // record becomes current.
     void ResetAudioFile();
+    // The record LoadAudioFile would make current (the file's, else the
+    // template's), read without writing or keeping anything.
+    AudioStyleInfo ReadAudioStyleInfo() const;
     // The record of the loaded settings, made current.
     AudioStyleInfo GetAudioStyleInfo();
     // The record becomes current and goes into the loaded settings.
