@@ -43,7 +43,7 @@ sleep 1
 echo "== tone onset to the first lit stream frame ($ROUNDS tones of 1 kHz, 0.4 s each)"
 : > "$H/onsets"
 for _ in $(seq "$ROUNDS"); do
-  "$BIN/brom_tone_player" --hz 1000 --seconds 0.4 --lead 0.2 --tail 1.2 | sed -n 's/onset_us //p' >> "$H/onsets"
+  "$BIN/brom_tone_player" --hz 1000 --seconds 0.4 --lead 0.2 --tail 1.2 --buffer-ms 10 | sed -n 's/onset_us //p' >> "$H/onsets"
 done
 sleep 0.5
 python3 - "$H/onsets" "$H/frames.log" <<'PY'

@@ -30,6 +30,10 @@ namespace {
 using apptest::PumpUntil;
 using uitest::Pump;
 
+// A generous bound for the device scan and the keyboard's start-up read on a
+// busy machine.
+constexpr std::chrono::seconds kPlugLimit{30};
+
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(
     new apptest::ShellEnvironment(apptest::ShellParts::WholeShell));
 
@@ -56,10 +60,13 @@ class AudioLightWindowTest : public ::testing::Test {
     void PlugKeyboard() {
         keyboard = sim::models::MakeFirmwareModel("keyboard");
         bus->Add(keyboard);
-        ASSERT_TRUE(PumpUntil([&] {
-            page = dynamic_cast<app::pages::CTervanicKeyboardDevice*>(wnd->CurrentDevice());
-            return page && page->Keyboard().Engine() && page->Keyboard().Engine()->SettingsValid();
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                page = dynamic_cast<app::pages::CTervanicKeyboardDevice*>(wnd->CurrentDevice());
+                return page && page->Keyboard().Engine() &&
+                       page->Keyboard().Engine()->SettingsValid();
+            },
+            kPlugLimit));
     }
     void TearDown() override {
         if (wnd && wnd->IsWindow()) {
@@ -139,7 +146,8 @@ TEST_F(AudioLightWindowTest, ColoursReachTheKeyboardAndLongerBlocksAreCut) {
 
 TEST_F(AudioLightWindowTest, WithoutAKeyboardObjectDataChangesNoKeyboard) {
     // Before any keyboard is plugged the page exists but nothing is claimed.
-    ASSERT_TRUE(PumpUntil([&] { return wnd->IsThreadRunning(app::kAudioLightThreadSlot); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return wnd->IsThreadRunning(app::kAudioLightThreadSlot); }, kPlugLimit));
     EXPECT_EQ(wnd->ClaimedKeyboardSlots(), 0);
     audiolight::LevelFrame frame{};
     frame[0] = 4000;

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <future>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "app/BusCaptureWindow.h"
 #include "app/CopyData.h"
@@ -35,9 +37,9 @@ const QString kCapture = QString::fromLocal8Bit(std::getenv("BROM_AUDIO_CAPTURE"
 const QString kPlayer = QString::fromLocal8Bit(std::getenv("BROM_TONE_PLAYER"));
 const QString kProgram = QString::fromLocal8Bit(std::getenv("BROMMELIVANTOS_APP"));
 
-// Runs the event loop until done() or the limit (a bound on waiting, not a
-// timing check).
-bool SpinUntil(const std::function<bool()>& done, int ms = 15000) {
+// Runs the event loop until done() or the limit: a generous bound on waiting
+// for what a busy machine may deliver late, never a timing check.
+bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms)
@@ -49,12 +51,21 @@ void Spin(int ms) {
     SpinUntil([] { return false; }, ms);
 }
 
+// Runs the event loop until count() has not changed for `still` ms.
+void SpinUntilStill(const std::function<size_t()>& count, int still = 500) {
+    SpinUntil([&, seen = count()]() mutable {
+        Spin(still);
+        const size_t before = std::exchange(seen, count());
+        return before == seen;
+    });
+}
+
 // Plays a tone and waits for it to end (the event loop keeps running).
 void PlayTone(double hz, double seconds, double lead = 0.2, double tail = 0.4) {
     QProcess player;
     player.start(kPlayer, {"--hz", QString::number(hz), "--seconds", QString::number(seconds),
                            "--lead", QString::number(lead), "--tail", QString::number(tail)});
-    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(player.waitForStarted(30000));
     ASSERT_TRUE(SpinUntil([&] { return player.state() == QProcess::NotRunning; }));
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
 }
@@ -80,13 +91,13 @@ class PrintingCapture {
         trace += QString::fromUtf8(process.readAllStandardError());
         return trace;
     }
-    std::vector<LevelFrame> Frames() {
+    // Every whole line printed so far, read once.
+    const std::vector<LevelFrame>& Frames() {
         text += process.readAllStandardOutput().toStdString();
-        std::vector<LevelFrame> frames;
-        std::istringstream lines(text);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream values(line);
+        size_t end;
+        while ((end = text.find('\n')) != std::string::npos) {
+            std::istringstream values(text.substr(0, end));
+            text.erase(0, end + 1);
             LevelFrame f{};
             size_t n = 0;
             while (n < f.size() && values >> f[n])
@@ -98,8 +109,24 @@ class PrintingCapture {
 
     QProcess process;
     QString trace;
-    std::string text;
+    std::string text;  // the part of a line not yet complete
+    std::vector<LevelFrame> frames;
 };
+
+// Frames whose loudest keyboard bin (0..124) is loud and within one bin of
+// `bin`.
+size_t LoudAt(const std::vector<LevelFrame>& frames, size_t bin) {
+    size_t n = 0;
+    for (const LevelFrame& f : frames) {
+        const size_t peak = Peak(f, 0, 125);
+        if (f[peak] > 7000 && peak + 1 >= bin && peak <= bin + 1) ++n;
+    }
+    return n;
+}
+
+bool Quiet(const LevelFrame& f) {
+    return *std::max_element(f.begin(), f.end()) == 0;
+}
 
 class CaptureAudioTest : public ::testing::Test {
   protected:
@@ -116,8 +143,12 @@ TEST_F(CaptureAudioTest, ATonePeaksAtItsFrequencyAndTheLevelsFallWhenItStops) {
         return capture.Trace().contains("listening to brom_sink.monitor");
     })) << capture.Trace().toStdString();
     PlayTone(1000, 0.8);
-    Spin(500);
-    const std::vector<LevelFrame> frames = capture.Frames();
+    // The frames of the tone and the quiet ones after it, however late.
+    SpinUntil([&] {
+        const std::vector<LevelFrame>& f = capture.Frames();
+        return LoudAt(f, 67) > 30 && Quiet(f.back());
+    });
+    const std::vector<LevelFrame>& frames = capture.Frames();
     ASSERT_GT(frames.size(), 40u);
     // 1 kHz lies in coarse bin 67 and fine bin 326 (125 + 375 × ln 25 / ln 400).
     size_t atTone = 0;
@@ -129,8 +160,7 @@ TEST_F(CaptureAudioTest, ATonePeaksAtItsFrequencyAndTheLevelsFallWhenItStops) {
         EXPECT_NEAR(double(Peak(f, 125, 500)), 326.0, 1.0);
     }
     EXPECT_GT(atTone, 30u);  // 0.8 s at 60 frames a second
-    const LevelFrame& last = frames.back();
-    EXPECT_EQ(*std::max_element(last.begin(), last.end()), 0);
+    EXPECT_TRUE(Quiet(frames.back()));
 }
 
 TEST_F(CaptureAudioTest, TheCaptureFollowsANewDefaultOutput) {
@@ -142,12 +172,9 @@ TEST_F(CaptureAudioTest, TheCaptureFollowsANewDefaultOutput) {
     ASSERT_TRUE(SpinUntil([&] {
         return capture.Trace().contains("listening to brom_second.monitor");
     })) << capture.Trace().toStdString();
-    PlayTone(5000, 0.5);  // into the new default
-    Spin(300);
-    size_t atTone = 0;
-    for (const LevelFrame& f : capture.Frames())
-        if (f[Peak(f, 0, 125)] > 7000 && std::abs(int(Peak(f, 0, 125)) - 100) <= 1) ++atTone;
-    EXPECT_GT(atTone, 15u);
+    PlayTone(5000, 0.5);  // into the new default: coarse bin 100
+    EXPECT_TRUE(SpinUntil([&] { return LoudAt(capture.Frames(), 100) > 15; }))
+        << LoudAt(capture.Frames(), 100) << " frames at the tone";
 }
 
 // The test stands in for the main program's window and drives the real
@@ -173,7 +200,7 @@ class CaptureOnTheBusTest : public CaptureAudioTest {
         });
         ASSERT_TRUE(main.PublishWindow(QString::fromLatin1(app::ipc::kInstanceName.data())));
         capture.start(kCapture, {});
-        ASSERT_TRUE(capture.waitForStarted(5000));
+        ASSERT_TRUE(capture.waitForStarted(30000));
         ASSERT_TRUE(SpinUntil([&] { return window.FindCaptureWindow() != 0; }));
     }
     void TearDown() override {
@@ -201,11 +228,14 @@ TEST_F(CaptureOnTheBusTest, StartedItSendsFramesAndColoursAndStoppedItIsQuiet) {
     ASSERT_TRUE(SpinUntil([&] { return Capturing(); }));
 
     PlayTone(100, 0.6);  // bass: the red channel's range
-    Spin(200);
-    size_t bass = 0;
-    for (const LevelFrame& f : levels)
-        if (f[Peak(f, 0, 125)] > 7000 && Peak(f, 0, 125) <= 22) ++bass;
-    EXPECT_GT(bass, 20u);
+    auto bass = [&] {
+        size_t n = 0;
+        for (const LevelFrame& f : levels)
+            if (f[Peak(f, 0, 125)] > 7000 && Peak(f, 0, 125) <= 22) ++n;
+        return n;
+    };
+    EXPECT_TRUE(SpinUntil([&] { return bass() > 20; })) << bass() << " frames at the tone";
+    SpinUntilStill([&] { return colours.size(); });
     ASSERT_FALSE(colours.empty());
     uint32_t brightestRed = 0;
     for (const auto& c : colours) {
@@ -216,10 +246,11 @@ TEST_F(CaptureOnTheBusTest, StartedItSendsFramesAndColoursAndStoppedItIsQuiet) {
 
     ASSERT_TRUE(link.DisconnectAudioCapture(window));
     ASSERT_TRUE(SpinUntil([&] { return !Capturing(); }));
-    Spin(100);
+    // Frames already on their way may still arrive; then nothing more.
+    SpinUntilStill([&] { return levels.size(); });
     const size_t before = levels.size();
     PlayTone(1000, 0.4);
-    Spin(200);
+    Spin(1000);
     EXPECT_EQ(levels.size(), before);
 }
 
@@ -235,7 +266,7 @@ TEST(CaptureLinkOnTheBus, ACaptureProgramThatNeverAnswersCostsOneTimeOutPerSeque
     EXPECT_FALSE(link.SendLightSlider(window, 0, 100));  // not even tried
     EXPECT_FALSE(link.DisconnectAudioCapture(window));   // its first call only
     hung.Release();
-    ASSERT_TRUE(SpinUntil([&] { return hung.Received() == 2; }, 5000));
+    ASSERT_TRUE(SpinUntil([&] { return hung.Received() == 2; }));
     Spin(300);
     EXPECT_EQ(hung.Messages(), (std::vector<std::pair<int64_t, int64_t>>{{0, 1}, {2, 0}}));
 }
@@ -276,14 +307,14 @@ TEST_F(CaptureAudioTest, TheProgramsKeyboardStreamFollowsATone) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(kProgram, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(30000));
     QString trace;
     auto traced = [&](const char* text) {
         trace += QString::fromUtf8(program.readAllStandardError());
         return trace.contains(text);
     };
     ASSERT_TRUE(
-        SpinUntil([&] { return traced("audio capture: listening to brom_sink.monitor"); }, 30000))
+        SpinUntil([&] { return traced("audio capture: listening to brom_sink.monitor"); }, 60000))
         << trace.toStdString();
     auto streamSums = [&] {
         std::vector<long> sums;
@@ -301,20 +332,30 @@ TEST_F(CaptureAudioTest, TheProgramsKeyboardStreamFollowsATone) {
         EXPECT_EQ(sum, 0);
     const size_t beforeTone = streamSums().size();
     PlayTone(1000, 1.0, 0.2, 0.6);
-    Spin(300);
+    auto during = [&] {
+        const std::vector<long> sums = streamSums();
+        return std::set<long>(sums.begin() + std::ptrdiff_t(std::min(beforeTone, sums.size())),
+                              sums.end());
+    };
+    // Lit and changing frames, then a dark one again (the still dark frame
+    // is repeated), however late the machine delivers them.
+    SpinUntil([&] {
+        const std::set<long> d = during();
+        return d.size() > 3 && *d.rbegin() > 0 && streamSums().back() == 0;
+    });
     const std::vector<long> sums = streamSums();
     ASSERT_GT(sums.size(), beforeTone);
-    std::set<long> during(sums.begin() + std::ptrdiff_t(beforeTone), sums.end());
-    EXPECT_GT(*during.rbegin(), 0);  // the tone lit keys
-    EXPECT_GT(during.size(), 3u);    // and the frames changed with it
-    EXPECT_EQ(sums.back(), 0);       // dark again after it
+    const std::set<long> lit = during();
+    EXPECT_GT(*lit.rbegin(), 0);  // the tone lit keys
+    EXPECT_GT(lit.size(), 3u);    // and the frames changed with it
+    EXPECT_EQ(sums.back(), 0);    // dark again after it
 
     // The program's end ends the capture program it started.
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     app::ipc::CBusLink bus;
     app::CBusCaptureWindow window(bus, 1);
-    EXPECT_TRUE(SpinUntil([&] { return window.FindCaptureWindow() == 0; }, 10000));
+    EXPECT_TRUE(SpinUntil([&] { return window.FindCaptureWindow() == 0; }));
 }
 
 }  // namespace

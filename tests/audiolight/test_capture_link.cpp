@@ -3,6 +3,8 @@
 // stops answering, and the daemon loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "audiolight/CaptureLink.h"
@@ -14,6 +16,15 @@ namespace {
 using audiolight::CAudioCaptureLink;
 using audiolight::CSimCaptureWindow;
 using Msg = CSimCaptureWindow::Message;
+
+// Waits for done() with a generous bound (a busy machine may be slow to run
+// the daemon); false when it never came.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+}
 
 TEST(CaptureLink, NamesAreTheProductWordWithTheirSuffixes) {
     EXPECT_EQ(audiolight::CaptureWindowClass(), "BROMMELIVANTOSAudioRecord");
@@ -110,16 +121,15 @@ TEST(CaptureLink, TheDaemonConnectsWhileTheMutexIsAbsentAndStopsAtOnce) {
     platform::StopEvent stop;
     std::thread daemon([&] { audiolight::AudioDaemonThreadPrc(stop, link, window, hooks); });
     // While the mutex is held the daemon only tends.
-    while (tends.load() < 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(WaitFor([&] { return tends.load() >= 2; }));
     EXPECT_EQ(window.Finds(), 0);
     mutexHeld = false;
-    while (window.Messages().size() < 3)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool connected = WaitFor([&] { return window.Messages().size() >= 3; });
     stop.Set();
     daemon.join();
     platform::SetDebugSink(nullptr);
     const std::vector<Msg> sent = window.Messages();
+    ASSERT_TRUE(connected) << sent.size() << " messages";
     EXPECT_EQ((std::vector<Msg>(sent.begin(), sent.begin() + 3)),
               (std::vector<Msg>{{0, 9}, {3, 0}, {1, 0}}));
     EXPECT_EQ(trace.back(), "AudioDaemonThreadPrc stop");

@@ -2,12 +2,16 @@
 // after a lead of silence, with a small playback buffer. Prints the moment
 // the tone's first sample reaches the output as "onset_us N" (monotonic
 // clock, microseconds): the time of writing it plus the stream's latency.
+// The playback buffer is 200 ms, so that a busy machine does not break the
+// tone; the delay measurement asks for 10 ms.
 //
 //   brom_tone_player [--hz F] [--seconds S] [--amplitude A] [--lead S] [--tail S]
+//                    [--buffer-ms MS]
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +46,7 @@ bool Silence(pa_simple* s, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double hz = 1000, seconds = 1, amplitude = 0.5, lead = 0.3, tail = 0.3;
+    double hz = 1000, seconds = 1, amplitude = 0.5, lead = 0.3, tail = 0.3, bufferMs = 200;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const double v = std::atof(argv[i + 1]);
@@ -56,11 +60,13 @@ int main(int argc, char** argv) {
             lead = v;
         else if (a == "--tail")
             tail = v;
+        else if (a == "--buffer-ms")
+            bufferMs = std::clamp(v, 5.0, 2000.0);
     }
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
     pa_buffer_attr attr;
     std::memset(&attr, 0xFF, sizeof attr);
-    attr.tlength = uint32_t(kChunk * 2 * sizeof(float));  // 10 ms
+    attr.tlength = uint32_t(bufferMs * kRate / 1000) * uint32_t(sizeof(float));
     int error = 0;
     pa_simple* s = pa_simple_new(nullptr, "brom tone", PA_STREAM_PLAYBACK, nullptr, "tone", &spec,
                                  nullptr, &attr, &error);
