@@ -10,9 +10,11 @@
 #include "app/pages/DevicePages.h"
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/MouseDevice.h"
+#include "app/pages/ProfileButtons.h"
 #include "app/pages/UsbDevice.h"
 #include "devices/links/DeviceLinks.h"
 #include "devices/links/LightSync.h"
+#include "editors/DeviceProfile.h"
 #include "hid/scan/InterfaceSlots.h"
 #include "hid/scan/ScanThread.h"
 #include "platform/Debug.h"
@@ -288,6 +290,7 @@ void CMainWnd::HideLostDevice(int index) {
 }
 
 void CMainWnd::SelectCurrentDevice() {
+    CTervanicUSBDevice* before = current_;
     current_ = nullptr;
     currentItem_ = -1;
     for (int i = 0; i < DeviceItemCount(); ++i) {
@@ -302,6 +305,8 @@ void CMainWnd::SelectCurrentDevice() {
         break;
     }
     SetSelectedDevice(current_);
+    // A key capture belongs to the page that asked for it.
+    if (current_ != before && deviceHook_.AnyInstalled()) SetHookMode(0, false, false, false);
 }
 
 void CMainWnd::SelectVisibleNeighbour(int step) {
@@ -324,8 +329,9 @@ void CMainWnd::SelectNextDevice() {
 }
 
 void CMainWnd::SetPageFunction(int mode) {
-    if (current_) current_->SetFunctionMode(mode);
-    // The profile editor takes the mode here once it exists.
+    if (!current_) return;
+    current_->SetFunctionMode(mode);
+    if (editors::CDeviceProfileUI* panel = current_->ProfilePanel()) panel->ShowTab(mode);
 }
 
 // ---- messages and control events ------------------------------------------
@@ -380,7 +386,19 @@ void CMainWnd::OnPageTabs(const ui::TNotifyUI& msg, const RouteHit&) {
 }
 
 void CMainWnd::OnDeviceSettings(const ui::TNotifyUI& msg, const RouteHit& hit) {
+    // A page that sends a profile is disabled; nothing reaches its device.
+    if (current_ && current_->IsApplyingProfile()) return;
     pages::HandleDeviceSettings(current_, msg, hit);
+}
+
+void CMainWnd::OnProfileList(const ui::TNotifyUI& msg, const RouteHit&) {
+    if (!msg.pSender) return;
+    if (CTervanicUSBDevice* page = pages::PageOfControl(msg.pSender))
+        pages::HandleProfileButton(*page, msg.pSender->GetName(), this, dpi_);
+}
+
+void CMainWnd::OnProfileSwitchTimer() {
+    if (profileSwitchPage_) profileSwitchPage_->SwitchToSelectedProfile();
 }
 
 void CMainWnd::OnDemoDevices(const ui::TNotifyUI&, const RouteHit&) {

@@ -67,7 +67,7 @@ ui::LRESULT CMainWnd::HandleCustomMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM
     // so that no slot stays claimed without its connection after a resume.
     if (!PassesPowerGate(msg, powerGate_)) return 0;
     if (Registered().IsHook(msg)) {
-        // The macro recorder takes these once it exists.
+        OnHookMessage(msg, w, l);
         handled = true;
         return 0;
     }
@@ -148,7 +148,7 @@ bool CMainWnd::RouteFixedMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l, ui::L
             OnTrayIcon(l);
             return true;
         case kMsgInputHook:
-            // The input hook is installed and removed here once the hook layer exists.
+            OnInputHookRequest(w);
             return true;
         case kMsgMenuCommand:
             OnMenuCommand(w);
@@ -258,7 +258,7 @@ void CMainWnd::OnTimer(ui::WPARAM id) {
             ShowTrayMenu();
             break;
         case kProfileSwitchTimerId:
-            // The profile switch runs here once the profile list exists.
+            OnProfileSwitchTimer();
             break;
         case kGameLightTimerId:
             gameLight_.OnTimer();
@@ -296,6 +296,7 @@ void CMainWnd::StopThreads() {
 
 void CMainWnd::OnWindowDestroy() {
     platform::DebugOut("退出测试");
+    (void)deviceHook_.RemoveHooks();
     tray_.Delete();
     CloseChildWindows();
     StopThreads();

@@ -190,6 +190,11 @@ const Row kKillFocus[] = {
     {"keyset_macro_cycle_edit", Route::KeyEditor},
 };
 
+// The key capture edit asks for the input hook while it has the focus.
+const Row kSetFocus[] = {
+    {"keyset_keyboard_text_edit", Route::KeyEditor},
+};
+
 // Enter in a DPI edit takes the value as leaving the edit does.
 const Row kReturn[] = {
     {"DPI_edit_", Route::MouseSettings},
@@ -251,6 +256,8 @@ RouteResult RouteEvent(std::string_view type, std::string_view name) {
         Match(kItemSelect, name, out);
     else if (type == "killfocus")
         Match(kKillFocus, name, out);
+    else if (type == "setfocus")
+        Match(kSetFocus, name, out);
     else if (type == "return")
         Match(kReturn, name, out);
     else if (type == "click_select_end")

@@ -13,10 +13,14 @@
 #include "app/MainDeviceLinks.h"
 #include "app/MusicWnd.h"
 #include "app/SetWnd.h"
+#include "app/WindowHookBackend.h"
 #include "app/ipc/MessageNames.h"
 #include "app/pages/DeviceSettings.h"
 #include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
+#include "app/pages/MousePadDevice.h"
+#include "app/pages/ZE6533Device.h"
+#include "app/pages/ProfileButtons.h"
 #include "audiolight/AudioStyle.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
@@ -146,6 +150,7 @@ void CMainWnd::InitWindow() {
     tray_.Create(this, kAppIconId, std::string(ipc::kInstanceName), kMsgTrayIcon);
     bus_->Start(std::string(ipc::kInstanceName));
     power_ = std::make_unique<CPowerWatch>(this);
+    deviceHook_.SetBackend(MakeSessionHookBackend());
 }
 
 void CMainWnd::OnFirstLayout(const ui::TNotifyUI&, const RouteHit&) {
@@ -417,6 +422,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::SettingsWindow, &CMainWnd::OnSettingsButton},
         {Route::SystemSettingsPanel, &CMainWnd::OnSystemSettingsPanel},
         {Route::ProfileSwitchTimer, &CMainWnd::OnProfileSwitchCombo},
+        {Route::ProfileList, &CMainWnd::OnProfileList},
         {Route::AudioLightLink, &CMainWnd::OnAudioLightSlider},
         {Route::MusicWindow, &CMainWnd::OnMusicWindow},
         {Route::DeviceSwitching, &CMainWnd::OnDeviceSwitching},
@@ -429,6 +435,10 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::TypingTestReset, &CMainWnd::OnDeviceSettings},
         {Route::DpiStageColour, &CMainWnd::OnDeviceSettings},
         {Route::DemoDevices, &CMainWnd::OnDemoDevices},
+        {Route::KeySelect, &CMainWnd::OnKeyButton},
+        {Route::KeyEditor, &CMainWnd::OnKeyEditorEvent},
+        {Route::KeyComboOwnHandler, &CMainWnd::OnKeyEditorEvent},
+        {Route::KeyAssignmentRefresh, &CMainWnd::OnKeyEditorEvent},
     };
     for (const Row& r : kHandlers)
         if (r.route == route) return r.handler;
@@ -495,7 +505,9 @@ void CMainWnd::OnSystemSettingsPanel(const ui::TNotifyUI&, const RouteHit& hit) 
     }
 }
 
-void CMainWnd::OnProfileSwitchCombo(const ui::TNotifyUI&, const RouteHit&) {
+// Quick successive selections end in one switch, 400 ms after the last.
+void CMainWnd::OnProfileSwitchCombo(const ui::TNotifyUI& msg, const RouteHit&) {
+    profileSwitchPage_ = pages::PageOfControl(msg.pSender);
     SetTimer(kProfileSwitchTimerId, 400);
 }
 

@@ -19,6 +19,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/links/DeviceRegistry.h"
 #include "hid/Catalog.h"
+#include "hooks/DeviceHook.h"
 #include "platform/WorkerThread.h"
 #include "ui/Containers.h"
 #include "ui/Tray.h"
@@ -92,7 +93,8 @@ enum ChildWindow { kChildSettings = 0, kChildAbout, kChildColourPicker, kChildMu
 
 class CMainWnd : public ui::WindowImplBase,
                  public ui::CWebBrowserEventHandler,
-                 public SkinReceiver {
+                 public SkinReceiver,
+                 public hooks::IHookTarget {
   public:
     CMainWnd();
     ~CMainWnd() override;
@@ -171,6 +173,16 @@ class CMainWnd : public ui::WindowImplBase,
     // The four state words at the head of the tool block.
     std::array<int32_t, 4> StateWords() const;
 
+    // --- input hooks (MainHooks.cpp) ---------------------------------------
+    hooks::CDeviceHook& DeviceHook() { return deviceHook_; }
+    // Installs (mode, with the keyboard hook and the mouse hook as asked) or
+    // removes the hooks; while they are on, the device selector and the
+    // page's profile panel are disabled.
+    void SetHookMode(int mode, bool install, bool withKeyboard, bool withLibrary);
+    // IHookTarget: a hook message, sent to this window at once.
+    void DeliverHookMessage(hooks::HookMessage message, uint32_t wParam,
+                            const void* record) override;
+
   private:
     using Handler = void (CMainWnd::*)(const ui::TNotifyUI&, const RouteHit&);
     static Handler HandlerFor(Route route);
@@ -188,6 +200,8 @@ class CMainWnd : public ui::WindowImplBase,
     void OnSettingsButton(const ui::TNotifyUI&, const RouteHit&);
     void OnSystemSettingsPanel(const ui::TNotifyUI&, const RouteHit&);
     void OnProfileSwitchCombo(const ui::TNotifyUI&, const RouteHit&);
+    void OnProfileList(const ui::TNotifyUI&, const RouteHit&);
+    void OnProfileSwitchTimer();
     void OnAudioLightSlider(const ui::TNotifyUI&, const RouteHit&);
     void OnMusicWindow(const ui::TNotifyUI&, const RouteHit&);
     // The first keyboard's wire side to the audio light, and its daemon.
@@ -200,6 +214,11 @@ class CMainWnd : public ui::WindowImplBase,
     void OnPageTabs(const ui::TNotifyUI&, const RouteHit&);
     void OnDeviceSettings(const ui::TNotifyUI&, const RouteHit&);
     void OnDemoDevices(const ui::TNotifyUI&, const RouteHit&);
+    void OnKeyButton(const ui::TNotifyUI&, const RouteHit&);
+    void OnKeyEditorEvent(const ui::TNotifyUI&, const RouteHit&);
+    // Hook messages and the install request 0x41E.
+    void OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l);
+    void OnInputHookRequest(ui::WPARAM w);
 
     // Window messages.
     bool RouteRegisteredMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l, ui::LRESULT& result);
@@ -260,12 +279,15 @@ class CMainWnd : public ui::WindowImplBase,
     std::unique_ptr<devices::links::CLightSyncThread> lightSync_;
     pages::CTervanicUSBDevice* current_ = nullptr;
     int currentItem_ = -1;
+    // The page whose profile combo started timer 1055.
+    pages::CTervanicUSBDevice* profileSwitchPage_ = nullptr;
     ShellDeviceLists devices_;
     IShellDevice* selected_ = nullptr;
     CGameLight gameLight_;
     CCopyDataBuffers copyData_;
     std::unique_ptr<CAudioLight> audioLight_;
     CLanguage language_;
+    hooks::CDeviceHook deviceHook_;
 
     ui::CControlUI* closeBtn_ = nullptr;
     ui::CControlUI* maxBtn_ = nullptr;

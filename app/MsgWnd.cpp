@@ -5,6 +5,14 @@
 
 namespace app {
 
+namespace {
+CMsgWnd* g_openBox = nullptr;
+}  // namespace
+
+CMsgWnd* OpenMessageBox() {
+    return g_openBox;
+}
+
 void CMsgWnd::SetDpi(int dpi) {
     const int value = ValidDpiOr96(dpi, "MSG_WND DPI SET ERROR");
     if (value == dpi_) return;
@@ -69,7 +77,11 @@ int ShowMessageBox(ui::CWindowWnd* parent, const std::string& title, const std::
         CreateMessageBox(parent, title, text, dpi, textIsResource, buttons);
     if (!box) return 0;
     box->CenterWindow();
-    return box->ShowModal() == 1 ? 1 : 0;
+    CMsgWnd* const outer = g_openBox;
+    g_openBox = box.get();
+    const int result = box->ShowModal() == 1 ? 1 : 0;
+    g_openBox = outer;
+    return result;
 }
 
 }  // namespace app

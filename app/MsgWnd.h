@@ -34,5 +34,7 @@ std::unique_ptr<CMsgWnd> CreateMessageBox(ui::CWindowWnd* parent, const std::str
 // Shows the box modally; 1 when the user confirms, 0 otherwise.
 int ShowMessageBox(ui::CWindowWnd* parent, const std::string& title, const std::string& text,
                    int dpi, bool textIsResource, int buttons);
+// The box ShowMessageBox is running (the innermost one); nullptr when none.
+CMsgWnd* OpenMessageBox();
 
 }  // namespace app

@@ -22,7 +22,7 @@ constexpr LightModeRow kBaseModes[] = {
     {10, kBaseThresholds, &LightPreview::PreviewOff},
 };
 
-// Sequence step modes and the preview each selects (3 wave is drawn here).
+// Sequence step modes and the preview each selects.
 enum SequenceMode {
     kSeqWave = 0,
     kSeqSpectrum = 1,
@@ -87,6 +87,13 @@ std::optional<StatusBlock> CDevice::ReadPowerStatus() {
     if (!command_.ReadStatus(status).Ok()) return std::nullopt;
     status.SetLink(OnReceiver());
     return status;
+}
+
+ProfileApplyOutcome CDevice::ApplyWholeProfile() {
+    ReloadProfile();
+    (void)DropStaleMacroAssignments();
+    const ProfileSendSteps send = PrepareProfileSend();
+    return send ? send() : ProfileApplyOutcome{};
 }
 
 void CDevice::BeginGameLight(int mode) {
@@ -230,20 +237,26 @@ void CDevice::RunLightStep(const LightState& state) {
 void CDevice::RunSequenceStep() {
     const auto step = sequence_.Current(platform::TickClock::TickCount());
     if (!step) {
-        WithPreview([](LightPreview& p) { p.PreviewOff(); });
-        lightSteps_.fetch_add(1);
+        PaintSequenceState(std::nullopt);
         return;
     }
     const LightState state = StepLightState(*step);
     StoreSharedSequenceState(traits_.kind, state);
     if (++sequenceCounter_ < kSequenceThresholds[size_t(state.speed)]) return;
     sequenceCounter_ = 0;
-    const LightState shared = SharedSequenceState(traits_.kind);
+    PaintSequenceState(SharedSequenceState(traits_.kind));
+}
+
+void CDevice::PaintSequenceState(const std::optional<LightState>& shared) {
     WithPreview([&](LightPreview& p) {
-        p.SetLightState(shared);
-        switch (shared.mode) {
+        if (!shared) {
+            p.PreviewOff();
+            return;
+        }
+        p.SetLightState(*shared);
+        switch (shared->mode) {
             case kSeqWave:
-                SequenceWave(shared);
+                p.PreviewWave();
                 break;
             case kSeqSpectrum:
                 p.PreviewSpectrum();
@@ -265,25 +278,15 @@ void CDevice::RunSequenceStep() {
     lightSteps_.fetch_add(1);
 }
 
-// A wave over the light buttons: neighbouring lights seven wheel entries
-// apart, or with one colour a brightness wave along the breathing curve.
-// Called with the light lock held.
-void CDevice::SequenceWave(const LightState& state) {
-    const int cycle = int(light::kWheelCycle);
-    wavePosition_ =
-        state.direction != 0 ? (wavePosition_ + 1) % cycle : (wavePosition_ + cycle - 1) % cycle;
-    const uint8_t level = light::Level(state.brightness);
-    for (size_t i = 0; i < lightCount_; ++i) {
-        const size_t at = (size_t(wavePosition_) + 7 * i) % light::kWheelCycle;
-        if (state.multiColour) {
-            const Rgb c = light::Wheel(at);
-            preview_.SetColour(i, Rgba{c.r, c.g, c.b, level});
-        } else {
-            const unsigned alpha =
-                unsigned(light::BreathingCurve()[at % light::kCurveLength]) * level / 256;
-            preview_.SetColour(i, Rgba{state.red, state.green, state.blue, uint8_t(alpha)});
-        }
+void CDevice::StepPreviewNow() {
+    const LightState state = GetLightState();
+    if (FindLightMode(LightModes(), state.mode)) {
+        RunLightStep(state);
+        return;
     }
+    if (!RunsEffectSequence()) return;
+    const auto step = sequence_.Current(platform::TickClock::TickCount());
+    PaintSequenceState(step ? std::optional<LightState>(StepLightState(*step)) : std::nullopt);
 }
 
 }  // namespace devices

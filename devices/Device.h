@@ -78,12 +78,36 @@ struct DeviceSetup {
     std::string DeviceFolder() const { return appDataFolder + deviceName + "/"; }
 };
 
+// What a whole-profile apply sent, step by step.
+struct ProfileApplyOutcome {
+    bool sent = false;           // the kind sends its profile (false: nothing went out)
+    bool open = false;           // the command channel was open when the steps began
+    int settings = 0;            // the settings write: 1 written
+    int macros = 0;              // the macro upload: 0 done, -1 failed, > 0 did not fit
+    std::optional<int> keys;     // the key table, written only after the macros were done
+    std::optional<int> colours;  // custom colours, for a kind that keeps them on the device
+    // A step that went to an open device and was not taken.
+    bool Failed() const {
+        return sent && open &&
+               (settings != kResultOk || macros < 0 || (keys && *keys != kResultOk) ||
+                (colours && *colours != kResultOk));
+    }
+};
+
+// The wire steps of a whole-profile apply, bound to a copy of what they send
+// (taken from the profile on the device's own thread). They touch only the
+// command channel and the kind's engine, never the profile, so they may run on
+// a worker while nothing else uses the device.
+using ProfileSendSteps = std::function<ProfileApplyOutcome()>;
+
 // What a page does after the device took a profile switch of its own.
 enum class SwitchFollowUp {
     None,     // nothing changed
     Refresh,  // show the profile again (the same settings page)
     Reload,   // the device holds another settings page: it was read, show it
 };
+
+class CKeyEngine;
 
 class CDevice : public events::IEventSink {
   public:
@@ -135,6 +159,28 @@ class CDevice : public events::IEventSink {
         (void)change;
         return SwitchFollowUp::None;
     }
+    // --- profiles (the defaults: a kind that keeps no profile files) -----------
+    // The profile the device works on, by its identifier in the device
+    // folder's profile list (the file is the identifier + ".Json"). Only
+    // names it; ReloadProfile reads it. False for a kind without profiles.
+    virtual bool UseProfile(const std::string& identifier) {
+        (void)identifier;
+        return false;
+    }
+    // Reads the profile in use into the device's records.
+    virtual void ReloadProfile() {}
+    // Key assignments naming a macro the macro list no longer has get their
+    // defaults back; true (and the profile saved) when any did.
+    virtual bool DropStaleMacroAssignments() { return false; }
+    // The wire steps that send the profile as it is now; empty when the
+    // kind sends nothing.
+    virtual ProfileSendSteps PrepareProfileSend() { return {}; }
+    // The profile number the device itself runs; -1 for a kind without one.
+    virtual int CurrentDeviceProfile() const { return -1; }
+    // The whole apply at once, for callers without a page (the tool):
+    // ReloadProfile, DropStaleMacroAssignments, then the wire steps.
+    ProfileApplyOutcome ApplyWholeProfile();
+
     // Lighting as the lighting editor and the tool set it: the profile's
     // light record; nullopt for a kind without lighting.
     virtual std::optional<profiles::LightInfo> LightRecord() { return std::nullopt; }
@@ -146,6 +192,9 @@ class CDevice : public events::IEventSink {
     }
     // How many lighting modes the kind's mode list offers.
     virtual int LightModeCount() const { return 0; }
+    // The steps of a kind with keys (key list, assignments, key table);
+    // nullptr for a kind without keys or before Setup.
+    virtual CKeyEngine* KeyEngine() { return nullptr; }
     // Game-event lighting: a mode shown for a while, then the light state
     // from before.
     void BeginGameLight(int mode);
@@ -208,6 +257,10 @@ class CDevice : public events::IEventSink {
     }
     // Runs fn on the preview with the light lock held.
     void WithPreview(const std::function<void(LightPreview&)>& fn);
+    // One step of the current mode at once, outside the lighting thread's
+    // count (its row's step, or the effect sequence's current step): a kind
+    // that sends its frames shows a change before the thread's next step.
+    void StepPreviewNow();
     IDeviceListener* Listener() const { return listener_.load(); }
 
   private:
@@ -219,7 +272,8 @@ class CDevice : public events::IEventSink {
     int CurrentThreshold(const LightState& state) const;
     void RunLightStep(const LightState& state);
     void RunSequenceStep();
-    void SequenceWave(const LightState& state);
+    // Paints a sequence step's state (nullopt: no step, the preview is off).
+    void PaintSequenceState(const std::optional<LightState>& state);
 
     const KindTraits& traits_;
     const size_t lightCount_;
@@ -234,7 +288,6 @@ class CDevice : public events::IEventSink {
     mutable std::mutex lightMutex_;
     LightState lightState_;
     LightPreview preview_;
-    int wavePosition_ = 0;
     CEffectSequence sequence_;
     int sequenceCounter_ = 0;
     std::atomic<uint64_t> lightSteps_{0};

@@ -282,6 +282,27 @@ Result DeviceChannel::StreamLightFrame(std::span<const uint8_t> frame) {
     return kResultOk;
 }
 
+Result DeviceChannel::SendOutputReports(std::span<const uint8_t> reports, size_t reportSize) {
+    if (reportSize == 0 || reports.size() % reportSize != 0) return kResultNoAnswer;
+    std::lock_guard light(lightLock_);
+    if (!IsOpen()) return kResultNoAnswer;
+    // An exchange that has begun owns the wire until its answer is read; one
+    // that begins while the frame goes out waits for the I/O lock.
+    std::unique_lock io(ioLock_, std::try_to_lock);
+    if (IsBusy() || !io.owns_lock()) {
+        platform::DebugOut("放弃灯光数据");
+        droppedLight_.fetch_add(1);
+        return kResultOk;
+    }
+    hid::CHidDevice& device = ActiveInterface();
+    for (size_t at = 0; at < reports.size(); at += reportSize) {
+        const std::span<const uint8_t> report = reports.subspan(at, reportSize);
+        if (!device.SetOutputReport(report.data(), report.size())) return kResultWriteFailed;
+        Trace(true, report);
+    }
+    return kResultOk;
+}
+
 Result DeviceChannel::WriteMacros(std::span<const uint8_t> image) {
     std::lock_guard lock(commandLock_);
     return Transfer(kCmdWriteMacros, Direction::Write, 0, {}, image, ChunkSize());

@@ -96,6 +96,13 @@ class DeviceChannel {
     // (kResultDropped; the next frame carries the newest state).
     Result StreamLightFrame(std::span<const uint8_t> frame);
     uint64_t DroppedLightFrames() const { return droppedFrames_.load(); }
+    // Host-driven LED reports written as output reports of `reportSize`
+    // bytes on the command interface (the headset's LEDs): the whole frame
+    // under the light lock and the I/O lock, so that no report falls between
+    // a command and its answer. A frame that finds an exchange running (or
+    // the interface held) is dropped whole with nothing sent, and counted;
+    // that is a success. 0 while closed; -1 when a write failed.
+    Result SendOutputReports(std::span<const uint8_t> reports, size_t reportSize);
     Result WriteMacros(std::span<const uint8_t> image);
     // Fixed chunks of 56 bytes on either link; takes no command lock.
     Result WriteShootData(std::span<const uint8_t> image);
@@ -107,7 +114,7 @@ class DeviceChannel {
     Result HostLightControl();
     Result LinkCheck();
 
-    // Number of light chunks dropped because the channel was busy.
+    // Number of light chunks and LED frames dropped because the channel was busy.
     uint64_t DroppedLightChunks() const { return droppedLight_.load(); }
 
   private:

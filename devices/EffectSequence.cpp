@@ -51,6 +51,19 @@ LightState StepLightState(const profiles::LightEffectStep& step) {
     return s.Clamped();
 }
 
+LightState LightStateOf(const profiles::LightInfo& info) {
+    LightState s;
+    s.mode = info.selectItem;
+    s.brightness = info.light;
+    s.speed = info.speed;
+    s.direction = info.fx;
+    s.multiColour = info.multiColor != 0;
+    s.red = info.red;
+    s.green = info.green;
+    s.blue = info.blue;
+    return s;
+}
+
 namespace {
 
 struct SharedStates {

@@ -38,6 +38,8 @@ class CEffectSequence {
 // A step's values as a light state (mode, brightness, speed, direction,
 // multi-colour, colour); brightness and speed held to 0..4.
 LightState StepLightState(const profiles::LightEffectStep& step);
+// A profile's light record ("LightInfo") as the light state of the previews.
+LightState LightStateOf(const profiles::LightInfo& info);
 
 // The state of the sequence step last shown by any device of a kind, shared
 // by the devices of that kind; written by the lighting threads.

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "devices/MacroImage.h"
+#include "devices/SmallKinds.h"
 #include "devices/macro/MacroFiles.h"
-#include "profiles/JsonAccess.h"
+#include "platform/Debug.h"
 #include "profiles/JsonFile.h"
 
 namespace devices {
@@ -26,6 +27,43 @@ std::vector<uint8_t> BuildKeyMap(std::span<const uint8_t> keyTable,
         }
     }
     return map;
+}
+
+std::vector<uint8_t> MergeRememberedKeyMap(std::vector<uint8_t> searched,
+                                           std::span<const uint8_t> remembered, size_t keyCount,
+                                           uint8_t noDeviceKey) {
+    if (remembered.size() != searched.size()) return searched;
+    for (size_t pos = 0; pos < searched.size(); ++pos)
+        if (searched[pos] == noDeviceKey && remembered[pos] < keyCount &&
+            remembered[pos] < noDeviceKey)
+            searched[pos] = remembered[pos];
+    return searched;
+}
+
+std::vector<uint8_t> ReadRememberedKeyMap(const std::string& path, size_t positions,
+                                          size_t keyCount) {
+    const Json::Value root = profiles::CJsonFile().ReadJsonFile(path);
+    if (!root.isObject()) return {};
+    const Json::Value& count = root["KeyCount"];
+    const Json::Value& map = root["KeyMap"];
+    if (!count.isUInt() || count.asUInt() != keyCount || !map.isArray() || map.size() != positions)
+        return {};
+    std::vector<uint8_t> out;
+    out.reserve(positions);
+    for (const Json::Value& entry : map) {
+        if (!entry.isUInt() || entry.asUInt() > 255) return {};
+        out.push_back(static_cast<uint8_t>(entry.asUInt()));
+    }
+    return out;
+}
+
+bool WriteRememberedKeyMap(const std::string& path, std::span<const uint8_t> map, size_t keyCount) {
+    Json::Value root(Json::objectValue);
+    root["KeyCount"] = static_cast<Json::UInt>(keyCount);
+    root["KeyMap"] = Json::Value(Json::arrayValue);
+    for (uint8_t entry : map)
+        root["KeyMap"].append(entry);
+    return profiles::CJsonFile().WriteJsonFile(path, root);
 }
 
 MacroRenumbering RenumberMacros(const std::vector<profiles::KeyRecord>& keys,
@@ -112,9 +150,22 @@ Result CKeyEngine::ReadStartup(LinkSteps& step) {
     if (!ok || step.Abandoned()) return kResultNoAnswer;
     keyTable_ = std::move(table);
     keyTableValid_ = true;
-    keyMap_ = BuildKeyMap(keyTable_, kind_.positionDefaults, kind_.noDeviceKey);
+    BuildKeyMapFromTable();
     OnKeyTableRead();
     return kResultOk;
+}
+
+void CKeyEngine::BuildKeyMapFromTable() {
+    const size_t keyCount = keyTable_.size() / 3;
+    const std::string path = folders_.deviceFolder + kKeyMapFile;
+    const std::vector<uint8_t> remembered =
+        ReadRememberedKeyMap(path, kind_.positionDefaults.size(), keyCount);
+    keyMap_ =
+        MergeRememberedKeyMap(BuildKeyMap(keyTable_, kind_.positionDefaults, kind_.noDeviceKey),
+                              remembered, keyCount, kind_.noDeviceKey);
+    // Kept for the next read, which may find keys that were re-assigned since.
+    if (keyMap_ != remembered && !WriteRememberedKeyMap(path, keyMap_, keyCount))
+        platform::DebugOutF("key map: cannot write %s", path.c_str());
 }
 
 bool CKeyEngine::EnsureKeyTable(LinkSteps& step) {
@@ -214,17 +265,37 @@ bool CKeyEngine::DropStaleMacroAssignments() {
     return true;
 }
 
-bool CKeyEngine::LoadDefaultProfile() {
-    const Json::Value file =
-        profiles::CJsonFile().ReadJsonFile(folders_.defaultDataFolder + kind_.defaultProfileFile);
-    // A factory file that is no valid profile of the kind is not taken either.
-    if (!profiles::CheckProfileTree(file, kind_.profileKind).Valid()) return false;
-    const Json::Value& entry = profiles::json::Element(profiles::json::Member(file, "Device"), 0);
-    const std::string path = profile_.GetProfilePath();
-    if (path.empty()) return profile_.UseProfileTree(file);
-    if (!profile_.WriteDeviceEntry(entry, path)) return false;
-    profile_.LoadProfile(path);
+bool CKeyEngine::StoreKeyAssignment(size_t position, KeyAssignmentBytes a) {
+    std::vector<profiles::KeyRecord> keys = profile_.GetKeyList();
+    if (position >= keys.size() || position >= kind_.assignablePositions) return false;
+    keys[position].SetAssignment(a.ToInt());
+    profile_.SetKeyList(keys);
+    SaveProfile();
     return true;
+}
+
+int CKeyEngine::SendKeyAssignments() {
+    const std::vector<profiles::KeyRecord> keys = profile_.GetKeyList();
+    const MacroUploadResult macros = UploadMacros(CollectUsedMacros(keys));
+    if (!macros.IsDone()) return macros;
+    // A device that cannot be reached did not take the keys: that is a
+    // failure, never a success.
+    return WriteKeyAssignments(0, keys) == kResultOk ? 0 : -1;
+}
+
+bool CKeyEngine::IsOnlyLeftButton(size_t position) {
+    if (!kind_.keepsLeftButton) return false;
+    constexpr int32_t kLeftButton = 0x100100;
+    const std::vector<profiles::KeyRecord> keys = profile_.GetKeyList();
+    if (position >= keys.size() || keys[position].Assignment() != kLeftButton) return false;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i != position && keys[i].Assignment() == kLeftButton) return false;
+    return true;
+}
+
+bool CKeyEngine::LoadDefaultProfile() {
+    return LoadFactoryProfile(profile_, folders_.defaultDataFolder + kind_.defaultProfileFile,
+                              kind_.profileKind);
 }
 
 void CKeyEngine::SaveProfile() {

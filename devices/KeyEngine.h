@@ -28,6 +28,16 @@
 
 namespace devices {
 
+// Results of a whole-profile apply of a kind with keys, step by step.
+struct KeyApplyResults {
+    bool droppedStaleMacros = false;
+    int settings = 0;             // the settings write: 1 written
+    std::vector<int> usedMacros;  // CollectUsedMacros
+    int macros = 0;               // UploadMacros: 0 done, -1 failure, > 0 overflow + 1
+    std::optional<int> keys;      // the key table, only after macros == 0
+    std::optional<int> colours;   // custom colours, for a kind that keeps them
+};
+
 struct KeyEngineFolders {
     std::string deviceFolder;       // macro files, gun files, lists (ends with "/")
     std::string defaultDataFolder;  // the factory profile, "default_light.json" (ends with "/")
@@ -48,6 +58,10 @@ struct KeyEngineKind {
     size_t assignablePositions;
     // Whether every step through the receiver is preceded by a link check.
     bool linkChecks;
+    // Whether one key must always keep the left button (the mouse).
+    bool keepsLeftButton = false;
+    // Whether keys may be given DPI functions and gun keys (the mouse).
+    bool pointerFunctions = false;
 };
 
 // The renumbering shared by CollectUsedMacros and WriteKeyAssignments.
@@ -69,6 +83,22 @@ MacroRenumbering RenumberMacros(const std::vector<profiles::KeyRecord>& keys,
 // noDeviceKey up cannot be named and are not searched.
 std::vector<uint8_t> BuildKeyMap(std::span<const uint8_t> keyTable,
                                  std::span<const KeyAssignmentBytes> defaults, uint8_t noDeviceKey);
+
+// Positions whose default the key table no longer holds (their key was given
+// another function) take the device key a remembered map names, when that key
+// exists: which device key carries a position is the model's layout, so a map
+// built once holds for every later read. The rest keep the searched entry.
+std::vector<uint8_t> MergeRememberedKeyMap(std::vector<uint8_t> searched,
+                                           std::span<const uint8_t> remembered, size_t keyCount,
+                                           uint8_t noDeviceKey);
+
+// The key map file of a device folder: "keymap.json", {"KeyCount": n,
+// "KeyMap": [...]}. Empty when missing, unreadable, of another length or for
+// a table of another key count (a changed firmware).
+std::vector<uint8_t> ReadRememberedKeyMap(const std::string& path, size_t positions,
+                                          size_t keyCount);
+[[nodiscard]] bool WriteRememberedKeyMap(const std::string& path, std::span<const uint8_t> map,
+                                         size_t keyCount);
 
 class CKeyEngine {
   public:
@@ -116,6 +146,22 @@ class CKeyEngine {
     // Whether the profile's active root is a device entry of the kind.
     bool ProfileIsOwnKind() const;
 
+    // --- the key assignment editor's steps ------------------------------------
+    // Stores `a` as the current assignment of `position` in the profile's
+    // key list and saves the profile; false for a position the list has no
+    // entry for.
+    [[nodiscard]] bool StoreKeyAssignment(size_t position, KeyAssignmentBytes a);
+    // The macros the keys use, then the key table, to the device: 0 written;
+    // n > 0 the macros do not fit (UploadMacros' count, nothing written);
+    // -1 a failure, also when the device cannot be reached.
+    [[nodiscard]] int SendKeyAssignments();
+    // Whether `position` holds the left button (10 01 00) and no other key
+    // of the list does; always false for a kind that need not keep one.
+    [[nodiscard]] bool IsOnlyLeftButton(size_t position);
+    const KeyEngineKind& KindRow() const { return kind_; }
+    // The profile whose key list the steps read and write.
+    profiles::CBasicProfiledata& KeyProfile() { return profile_; }
+
     // --- state ----------------------------------------------------------------
     const DeviceInfo& Info() const { return info_; }
     bool InfoValid() const { return infoValid_; }
@@ -155,7 +201,12 @@ class CKeyEngine {
     profiles::CBasicProfiledata& profile_;
 
   private:
+    static constexpr const char* kKeyMapFile = "keymap.json";
+
     void StoreInfo(const DeviceInfo& info);
+    // The key map from the key table just read and the remembered map; the
+    // merged map is remembered in the device folder.
+    void BuildKeyMapFromTable();
 
     KeyEngineFolders folders_;
     const KeyEngineKind& kind_;

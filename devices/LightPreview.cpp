@@ -211,6 +211,24 @@ void LightPreview::PreviewOff() {
     Fill({}, 0);
 }
 
+void LightPreview::PreviewWave() {
+    const int cycle = int(light::kWheelCycle);
+    wavePosition_ =
+        state_.direction != 0 ? (wavePosition_ + 1) % cycle : (wavePosition_ + cycle - 1) % cycle;
+    const uint8_t level = light::Level(state_.brightness);
+    for (size_t i = 0; i < colours_.size(); ++i) {
+        const size_t at = (size_t(wavePosition_) + 7 * i) % light::kWheelCycle;
+        if (state_.multiColour) {
+            const Rgb c = light::Wheel(at);
+            colours_[i] = Rgba{c.r, c.g, c.b, level};
+        } else {
+            const unsigned alpha =
+                unsigned(light::BreathingCurve()[at % light::kCurveLength]) * level / 256;
+            colours_[i] = Rgba{state_.red, state_.green, state_.blue, uint8_t(alpha)};
+        }
+    }
+}
+
 std::array<uint8_t, 512> LightPreview::Frame() const {
     std::array<uint8_t, 512> frame{};
     for (size_t i = 0; i < colours_.size() && 3 * i + 3 <= frame.size(); ++i) {

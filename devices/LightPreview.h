@@ -70,6 +70,9 @@ class LightPreview {
     void PreviewBlink();  // reads the tick clock
     void PreviewBlinkSet();
     void PreviewOff();
+    // A wave over the light buttons: neighbouring lights seven wheel entries
+    // apart, or with one colour a brightness wave along the breathing curve.
+    void PreviewWave();
 
     const std::vector<Rgba>& Colours() const { return colours_; }
     // Stores one value; an index outside the list is ignored.
@@ -101,6 +104,7 @@ class LightPreview {
     size_t colourIndex_ = 0;
     bool blinkOn_ = false;
     uint32_t lastBlinkTick_ = 0;
+    int wavePosition_ = 0;
 };
 
 }  // namespace devices

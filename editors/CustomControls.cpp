@@ -1,5 +1,7 @@
 #include "editors/CustomControls.h"
 
+#include "editors/KeySetControl.h"
+
 #include <QCursor>
 #include <algorithm>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <span>
 #include <typeinfo>
 
+#include "editors/DeviceProfile.h"
 #include "platform/Debug.h"
 #include "ui/Attr.h"
 #include "ui/Builder.h"
@@ -46,6 +49,8 @@ void RegisterCustomControls() {
     Register<CHandImgSelectButtonUI>("CHandImgSelectButtonUI");
     Register<CRedioMacroButtonUI>("CRedioMacroButtonUI");
     Register<CAudioRecordUI>("CAudioRecordUI");
+    RegisterDeviceProfileControls();
+    Register<CKeySetControlUI>("CKeySetControlUI");
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------

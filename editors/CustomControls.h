@@ -20,7 +20,8 @@ namespace editors {
 using ui::CControlUI;
 using ui::TEventUI;
 
-// Registers the ten classes with the control factory.
+// Registers the ten classes and the device profile panel with the control
+// factory.
 void RegisterCustomControls();
 
 // Progress drawn as a ring: a disc in the background colour, a pie from the

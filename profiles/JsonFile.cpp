@@ -287,14 +287,22 @@ bool CJsonFile::WriteJsonFile(const std::string& path, const Json::Value& value)
 }
 
 std::string CJsonFile::MakeTimeStamp() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    return MakeTimeStamp(std::chrono::system_clock::now());
+}
+
+std::string CJsonFile::MakeTimeStamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto since = when.time_since_epoch();
+    // Whole seconds rounded down, so that moments before 1970 keep 0..999 ms.
+    const auto seconds = floor<std::chrono::seconds>(since);
+    const auto millis = duration_cast<milliseconds>(since - seconds).count();
+    const time_t t = static_cast<time_t>(seconds.count());
     struct tm local {};
-    ::localtime_r(&now.tv_sec, &local);
+    ::localtime_r(&t, &local);
     char text[64];
     std::snprintf(text, sizeof text, "%d_%02d_%02d_%02d_%02d_%02d_%03d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(now.tv_nsec / 1000000));
+                  static_cast<int>(millis));
     return text;
 }
 

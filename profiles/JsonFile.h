@@ -9,6 +9,7 @@
 // partial one.
 #include <json/value.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,9 @@ class CJsonFile {
     // Local time as year_month_day_hour_minute_second_millisecond, for example
     // 2019_03_07_14_05_09_042: the identifier of a new profile.
     static std::string MakeTimeStamp();
+    // The same for a given moment (profile lists take their clock from the
+    // caller, so that tests can stop it).
+    static std::string MakeTimeStamp(std::chrono::system_clock::time_point when);
 
     // Parses JSON text with comments allowed; null for text that does not parse
     // or is larger than kMaxFileBytes.

@@ -227,6 +227,12 @@ void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {
 void CDeviceOptionUI::OnTimer(unsigned id) {
     KillTimer(id);
     if (!device_) return;
+    // Nothing else talks to a device while a profile goes out to it: its
+    // timers wait (the light refresh only paints the previews).
+    if (device_->IsApplyingProfile() && id != kLightRefreshTimer) {
+        SetTimer(id, kApplyWaitMs);
+        return;
+    }
     switch (id) {
         case kConnectTimer:
             OnConnectTimer();

@@ -32,6 +32,8 @@ constexpr unsigned kLightCableMs = 10;
 constexpr unsigned kLightReceiverMs = 50;
 constexpr unsigned kLightHiddenMs = 250;
 constexpr int kLinkRetryWrap = 20;
+// A device timer that fires while a profile goes out tries again after this.
+constexpr unsigned kApplyWaitMs = 50;
 
 // The icon files of a device type: "common/device_ico/<base>_normal.png" etc.
 struct DeviceIcons {

@@ -2,7 +2,9 @@
 
 #include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
+#include "app/pages/MousePadDevice.h"
 #include "app/pages/UsbDevice.h"
+#include "app/pages/ZE6533Device.h"
 
 namespace app::pages {
 

@@ -66,7 +66,7 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     devices::Result SendSettings();
     // Keys naming a macro beyond the macro list get their default back; the
     // page is refreshed when any changed.
-    bool DropStaleMacroAssignments();
+    bool DropStaleMacroAssignments() override;
     // The factory profile replaces the profile (saved) and is shown.
     bool LoadDefaultProfile();
     // The whole profile to page and mouse, in the apply order of a profile

@@ -3,11 +3,16 @@
 #include <charconv>
 
 #include "app/AppMessages.h"
+#include "app/MsgWnd.h"
 #include "app/pages/DeviceOption.h"
+#include "app/pages/MousePadDevice.h"
+#include "app/pages/ZE6533Device.h"
 #include "devices/DeviceKinds.h"
 #include "editors/CustomControls.h"
+#include "editors/DeviceProfile.h"
 #include "platform/Debug.h"
 #include "profiles/AppFolders.h"
+#include "profiles/ProfileList.h"
 #include "ui/Application.h"
 #include "ui/Builder.h"
 #include "ui/PaintManager.h"
@@ -74,6 +79,8 @@ CTervanicUSBDevice::CTervanicUSBDevice(hid::DeviceKind kind,
 }
 
 CTervanicUSBDevice::~CTervanicUSBDevice() {
+    // A profile on its way out is waited for: its worker uses the device.
+    applyThread_.Stop();
     // The device's threads end before the page they report to.
     device_->SetListener(nullptr);
     device_->StopThreads();
@@ -106,6 +113,7 @@ std::string CTervanicUSBDevice::DeviceFolder() const {
 // ---- page ---------------------------------------------------------------
 
 void CTervanicUSBDevice::BindPageButtons() {
+    BindProfilePanel();
     keys_.clear();
     lights_.clear();
     panel_ = nullptr;
@@ -130,6 +138,23 @@ void CTervanicUSBDevice::BindPageButtons() {
             button->SetLightPaint(0xFFFFFF, 255, true);
         }
     }
+    BindKeyEditor();
+}
+
+void CTervanicUSBDevice::BindProfilePanel() {
+    ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(this, "DeviceProfileItem");
+    profilePanel_ =
+        c ? static_cast<editors::CDeviceProfileUI*>(c->GetInterface("DeviceProfile")) : nullptr;
+    if (!profilePanel_ || setup_.deviceName.empty()) return;
+    profilePanel_->SetDeviceType(Traits().cableType);
+    profilePanel_->SetPaths(DeviceFolder(),
+                            profiles::GetDefaultDataFolder() + Traits().defaultProfileFile);
+    profilePanel_->InitProfileList();
+    // An identifier that names no file of the folder leaves the device on
+    // the profile it had.
+    if (const std::string& id = profilePanel_->GetCurrentUUID();
+        profiles::IsSafeProfileIdentifier(id))
+        device_->UseProfile(id);
 }
 
 void CTervanicUSBDevice::RefreshLightButtons() {
@@ -150,16 +175,124 @@ void CTervanicUSBDevice::SetFunctionMode(int mode) {
     SelectTab(this, "device_key_function_switch", tabs.keyFunction);
 }
 
+bool CTervanicUSBDevice::DropStaleMacroAssignments() {
+    if (!device_->DropStaleMacroAssignments()) return false;
+    RefreshPage();
+    return true;
+}
+
+// ---- profiles -------------------------------------------------------------
+
+void CTervanicUSBDevice::SwitchToSelectedProfile() {
+    if (!profilePanel_) return;
+    const int index = profilePanel_->GetCurSel();
+    if (index < 0) return;
+    if (applying_) {
+        switchWaiting_ = true;
+        return;
+    }
+    profilePanel_->SelectProfile(index, false);
+    ApplySelectedProfile();
+}
+
+// The order of the devices' whole-profile apply: the page shows the profile,
+// stale macro assignments go, the page is refreshed, then the settings, the
+// macros, the key table (and a kind's further steps) go out on a worker.
+void CTervanicUSBDevice::ApplySelectedProfile() {
+    if (!profilePanel_ || applying_) return;
+    const std::string& id = profilePanel_->GetCurrentUUID();
+    if (!profiles::IsSafeProfileIdentifier(id) || !device_->UseProfile(id)) return;
+    ApplyProfileToPage();
+    DropStaleMacroAssignments();
+    RefreshPage();
+    if (devices::ProfileSendSteps send = device_->PrepareProfileSend())
+        BeginProfileApply(std::move(send));
+}
+
+void CTervanicUSBDevice::BeginProfileApply(devices::ProfileSendSteps send) {
+    applying_ = true;
+    SetEnabled(false);
+    applyThread_.Stop();  // the last one has ended; its thread is joined here
+    const bool started = applyThread_.Start(
+        "profile apply", [this, watch = Life(), send = std::move(send)](platform::StopEvent&) {
+            const devices::ProfileApplyOutcome outcome = send();
+            ui::RunOnUiThread([this, watch, outcome] {
+                if (!watch.expired()) EndProfileApply(outcome);
+            });
+        });
+    if (!started) EndProfileApply({});
+}
+
+void CTervanicUSBDevice::EndProfileApply(const devices::ProfileApplyOutcome& outcome) {
+    applyThread_.Stop();
+    applying_ = false;
+    SetEnabled(true);
+    lastApply_ = outcome;
+    ++appliesDone_;
+    // The send may have learnt what the page shows (the mouse's DPI rules).
+    RefreshPage();
+    if (lightControlWaiting_) {
+        lightControlWaiting_ = false;
+        device_->OnLightControlStatus(lightControl_);
+    }
+    if (std::optional<devices::events::ProfileSwitch> change = deviceSwitchWaiting_) {
+        deviceSwitchWaiting_.reset();
+        ProfileSwitched(*change);
+    }
+    if (switchWaiting_) {
+        switchWaiting_ = false;
+        SwitchToSelectedProfile();
+    }
+    ShowApplyMessage(outcome);
+}
+
+void CTervanicUSBDevice::ShowApplyMessage(const devices::ProfileApplyOutcome& outcome) {
+    const int dpi = GetManager() ? GetManager()->GetDPI() : 96;
+    if (outcome.macros > 0) {
+        std::string text = ui::CResourceManager::Instance().GetText("message_text_16");
+        if (const size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(outcome.macros));
+        ShowMessageBox(setup_.mainWnd, "", text, dpi, false, kMsgButtonsNotice);
+    } else if (outcome.Failed()) {
+        ShowMessageBox(setup_.mainWnd, "", "message_text_7", dpi, true, kMsgButtonsNotice);
+    }
+}
+
+void CTervanicUSBDevice::FollowDeviceProfile(const devices::events::ProfileSwitch& change) {
+    if (!profilePanel_ || !profilePanel_->List()) return;
+    const bool otherProfile =
+        change.dpiStage < 0 || change.profile != device_->CurrentDeviceProfile();
+    const int index = change.profile;
+    if (!otherProfile || index == profilePanel_->GetCurSel()) return;
+    const profiles::ProfileEntry* entry = profilePanel_->List()->Entry(index);
+    if (!entry || !profiles::IsSafeProfileIdentifier(entry->identifier)) return;
+    // The device reads what it now runs into that profile, so it takes the
+    // profile's file first.
+    if (!device_->UseProfile(entry->identifier)) return;
+    profilePanel_->SelectProfile(index, false);
+    device_->ReloadProfile();
+}
+
+bool CTervanicUSBDevice::IsReceiverLinkUp() {
+    if (!applying_) lastLinkUp_ = device_->IsReceiverLinkUp();
+    return lastLinkUp_;
+}
+
 // ---- shell --------------------------------------------------------------
 
 void CTervanicUSBDevice::SetLightControlStatus(int status) {
     lightControl_ = status;
+    if (applying_) {
+        lightControlWaiting_ = true;
+        return;
+    }
     device_->OnLightControlStatus(status);
 }
 
 void CTervanicUSBDevice::ReloadTexts() {
     ForEach([](ui::CControlUI* c) { c->ReloadText(); });
-    RefreshPage();
+    // While a profile goes out, the refresh that ends the apply shows them.
+    if (!applying_) RefreshPage();
 }
 
 void CTervanicUSBDevice::OnUiThread(std::function<void()> fn) {
@@ -175,10 +308,17 @@ void CTervanicUSBDevice::OnReloadRequested(int delayMs) {
 }
 
 void CTervanicUSBDevice::OnProfileSwitched(const devices::events::ProfileSwitch& change) {
-    OnUiThread([this, change] { ProfileSwitched(change); });
+    OnUiThread([this, change] {
+        // While a profile goes out the switch waits; the last one counts.
+        if (applying_)
+            deviceSwitchWaiting_ = change;
+        else
+            ProfileSwitched(change);
+    });
 }
 
 void CTervanicUSBDevice::ProfileSwitched(const devices::events::ProfileSwitch& change) {
+    FollowDeviceProfile(change);
     switch (device_->ApplyProfileSwitch(change)) {
         case devices::SwitchFollowUp::None:
             break;
@@ -190,18 +330,20 @@ void CTervanicUSBDevice::ProfileSwitched(const devices::events::ProfileSwitch& c
 }
 
 void CTervanicUSBDevice::ReadDevice() {
+    if (applying_) return;  // the item's timer waits for the apply (DeviceOption)
     device_->ReadDevice();
     RefreshPage();
 }
 
 void CTervanicUSBDevice::ReloadSettings() {
+    if (applying_) return;  // the item's timer waits for the apply (DeviceOption)
     // Read or not, the page shows what the device holds now.
     (void)device_->ReloadSettings();
     RefreshPage();
 }
 
 void CTervanicUSBDevice::RefreshPowerStatus() {
-    if (hiddenPause_) return;
+    if (hiddenPause_ || applying_) return;
     const std::optional<devices::StatusBlock> status = device_->ReadPowerStatus();
     if (!status) return;
     if (setup_.power) setup_.power->SetPowerInfo(status->bytes.data(), status->bytes.size());

@@ -8,23 +8,30 @@
 // Threads: the device tells the page of events on its reader threads
 // (IDeviceListener); everything that touches a control is queued to the UI
 // thread here, guarded by the page's life token, so a callback never
-// reaches a destroyed page.
+// reaches a destroyed page. A profile switch sends the whole profile from a
+// worker thread: the page takes a snapshot of what goes out, disables itself
+// and keeps everything else away from the device (its device events, the
+// item's timers, the settings controls) until the worker has ended.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ShellDevice.h"
 #include "devices/Device.h"
 #include "devices/KindTraits.h"
+#include "editors/KeySetControl.h"
 #include "hid/Catalog.h"
+#include "platform/WorkerThread.h"
 #include "ui/Containers.h"
 #include "ui/Window.h"
 
 namespace editors {
 class CDeviceKeyButtonUI;
+class CDeviceProfileUI;
 class CSelectPanelUI;
 }  // namespace editors
 
@@ -64,7 +71,8 @@ enum FunctionMode {
 
 class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
                            public devices::IDeviceListener,
-                           public IShellDevice {
+                           public IShellDevice,
+                           public editors::IKeySetHost {
   public:
     explicit CTervanicUSBDevice(hid::DeviceKind kind);
     ~CTervanicUSBDevice() override;
@@ -93,7 +101,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     CMpDevicePowerUI* PowerItem() const { return setup_.power; }
 
     // --- page -------------------------------------------------------------
-    // Collects "SelectPanel" and its "key_N" / "light_N" buttons.
+    // Collects "SelectPanel" and its "key_N" / "light_N" buttons, and sets up
+    // the profile panel: the device then works on the panel's selected profile.
     virtual void BindPageButtons();
     editors::CSelectPanelUI* SelectPanel() const { return panel_; }
     const std::vector<editors::CDeviceKeyButtonUI*>& KeyButtons() const { return keys_; }
@@ -102,8 +111,28 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     virtual void RefreshLightButtons();
     virtual void SetFunctionMode(int mode);
     int GetFunctionMode() const { return functionMode_; }
-    virtual void ApplyProfileToPage() {}
+    // Loads the device's profile and shows it (the base only loads it).
+    virtual void ApplyProfileToPage() { device_->ReloadProfile(); }
     virtual void RefreshPage() {}
+    // Key assignments naming macros the list no longer has get their
+    // defaults back; the page is refreshed when any did.
+    virtual bool DropStaleMacroAssignments();
+
+    // --- profiles -----------------------------------------------------------
+    // The page's profile panel ("DeviceProfileItem"); nullptr when the page
+    // skin has none.
+    editors::CDeviceProfileUI* ProfilePanel() const { return profilePanel_; }
+    // Timer 1055: the panel's selected profile becomes the device's profile
+    // and goes out whole (nothing without a selection). While an apply runs
+    // the switch waits for it.
+    void SwitchToSelectedProfile();
+    // The selected profile goes out again, loaded afresh (after a reset).
+    void ApplySelectedProfile();
+    // Whether a whole-profile apply is on its way to the device.
+    bool IsApplyingProfile() const { return applying_; }
+    // How many applies ended, and what the last one sent.
+    int ProfileAppliesDone() const { return appliesDone_; }
+    const devices::ProfileApplyOutcome& LastProfileApply() const { return lastApply_; }
 
     // --- device operations --------------------------------------------------
     // The device's start-up read, then the page shows what it read.
@@ -112,7 +141,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     // the page shows it.
     virtual void ReloadSettings();
     // Whether the device answers through its receiver (the cable: always).
-    bool IsReceiverLinkUp() { return device_->IsReceiverLinkUp(); }
+    // While a profile goes out, what the last check found.
+    bool IsReceiverLinkUp();
     // Reads the power status and shows it in the power item (not while the
     // window is hidden).
     void RefreshPowerStatus();
@@ -124,12 +154,33 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
 
     // IShellDevice.
     void SetHoverFlag(int hover) override { hover_ = hover; }
+    // While a profile goes out the status is kept and given to the device
+    // when the apply has ended.
     void SetLightControlStatus(int status) override;
     void SetHiddenPause(bool paused) override { hiddenPause_ = paused; }
     void SetPreviewsSeen(bool seen) override { device_->SetPreviewsSeen(seen); }
     void ReloadTexts() override;
     void BeginGameLight(int mode) override { device_->BeginGameLight(mode); }
     void EndGameLight() override { device_->EndGameLight(); }
+
+    // --- key assignment (KeyAssignPage.cpp; kinds with keys) -----------------
+    // The page's key assignment editor ("KeySetControlItem"); nullptr when
+    // the page has none or the kind has no keys.
+    editors::CKeySetControlUI* KeyEditor() const { return keyEditor_; }
+    // A click on key button `position`: in the key-assignment mode the
+    // editor shows the key, unless it is the mouse's only left button
+    // ("message_text_6"). True when the editor shows the key.
+    bool OpenKeyEditor(int position);
+    // The key's record: its current and default assignment (the position's
+    // factory default where the profile's key list has no entry).
+    std::optional<profiles::KeyRecord> KeyRecordAt(int position);
+    // The language key of the last key-editor message shown (for tests).
+    const std::string& LastKeyMessage() const { return lastKeyMessage_; }
+    // IKeySetHost.
+    void StoreKeyRecord(const profiles::KeyRecord& record) override;
+    int SendKeyAssignments() override;
+    void ShowKeyMessage(const std::string& key, int number) override;
+    void RequestKeyCapture(bool on) override;
 
     // IDeviceListener (reader threads): queued to the UI thread.
     void OnReloadRequested(int delayMs) override;
@@ -143,32 +194,41 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     virtual void ProfileSwitched(const devices::events::ProfileSwitch& change);
     // Runs fn on the UI thread while this page lives.
     void OnUiThread(std::function<void()> fn);
+    // Finds and prepares the key assignment editor (from BindPageButtons).
+    void BindKeyEditor();
 
   private:
+    void BindProfilePanel();
+    // The device takes the profile the device itself switched to when the
+    // panel lists one at that place.
+    void FollowDeviceProfile(const devices::events::ProfileSwitch& change);
+    void BeginProfileApply(devices::ProfileSendSteps send);
+    void EndProfileApply(const devices::ProfileApplyOutcome& outcome);
+    void ShowApplyMessage(const devices::ProfileApplyOutcome& outcome);
+
     std::unique_ptr<devices::CDevice> device_;
     DevicePageSetup setup_;
     CDeviceOptionUI* option_ = nullptr;
     editors::CSelectPanelUI* panel_ = nullptr;
     std::vector<editors::CDeviceKeyButtonUI*> keys_;
     std::vector<editors::CDeviceKeyButtonUI*> lights_;
+    editors::CKeySetControlUI* keyEditor_ = nullptr;
+    std::string lastKeyMessage_;
     int functionMode_ = kModeLighting;
     int lightControl_ = 1;
     int hover_ = 0;
     bool hiddenPause_ = false;
-};
 
-// The pages of the two kinds whose page half is small so far: they show
-// their status and watch their link; their editors arrive with their kinds.
-class CTervanicMousePadDevice : public CTervanicUSBDevice {
-  public:
-    CTervanicMousePadDevice() : CTervanicUSBDevice(hid::kKindMousePad) {}
-    std::string_view GetClass() const override { return "TervanicMousePadDevice"; }
-};
-
-class CTervanicZE6533Device : public CTervanicUSBDevice {
-  public:
-    CTervanicZE6533Device() : CTervanicUSBDevice(hid::kKindHeadset) {}
-    std::string_view GetClass() const override { return "TervanicZE6533Device"; }
+    editors::CDeviceProfileUI* profilePanel_ = nullptr;
+    platform::WorkerThread applyThread_;
+    bool applying_ = false;
+    int appliesDone_ = 0;
+    devices::ProfileApplyOutcome lastApply_;
+    bool lastLinkUp_ = true;
+    // What waits for the apply to end.
+    bool switchWaiting_ = false;
+    bool lightControlWaiting_ = false;
+    std::optional<devices::events::ProfileSwitch> deviceSwitchWaiting_;
 };
 
 // Registers the selector item, power item and the device classes that skins

@@ -32,6 +32,10 @@
 
 namespace {
 
+// The keyboard's lighting modes the measurement uses.
+constexpr int kKeyboardSpectrumMode = 3;
+constexpr int kKeyboardStaticMode = 5;
+
 // Seconds since this process started, from its start time in /proc.
 double SecondsSinceProcessStart() {
     std::ifstream stat("/proc/self/stat");
@@ -110,14 +114,19 @@ int main(int argc, char** argv) {
     RunFor(3000);
     wnd.ShowDeviceItem(1, true, true);  // the keyboard item
     wnd.SendMessage(ui::WM_ACTIVATE, 1, 0);
+    // The keyboard's lights still (its static mode); the other demo devices
+    // keep their own modes.
+    app::pages::CTervanicUSBDevice* keyboard = wnd.DeviceItem(1)->Device();
+    const devices::LightState before = keyboard->Device().GetLightState();
+    devices::LightState still = before;
+    still.mode = kKeyboardStaticMode;
+    keyboard->Device().SetLightState(still);
     RunFor(1000);
     const double shownCpu = CpuPercentOver(seconds);
     const long rss = ResidentKiB();
     // The same with the keyboard picture animating (spectrum on all 170 lights).
-    app::pages::CTervanicUSBDevice* keyboard = wnd.DeviceItem(1)->Device();
-    const devices::LightState before = keyboard->Device().GetLightState();
     devices::LightState spectrum = before;
-    spectrum.mode = 1;
+    spectrum.mode = kKeyboardSpectrumMode;
     spectrum.speed = 4;
     keyboard->Device().SetLightState(spectrum);
     RunFor(500);
@@ -129,7 +138,7 @@ int main(int argc, char** argv) {
     sim::GlobalSimBus().SetLatencyMs(1);
     auto* kb = dynamic_cast<devices::keyboard::CKeyboardDevice*>(&keyboard->Device());
     const std::optional<profiles::LightInfo> light = kb ? kb->LightRecord() : std::nullopt;
-    double streamShownCpu = -1, streamHiddenCpu = -1;
+    double streamShownCpu = -1, streamHiddenCpu = -1, streamHiddenInstantCpu = -1;
     uint64_t streamed = 0;
     if (kb && light) {
         profiles::LightInfo host = *light;
@@ -151,6 +160,11 @@ int main(int argc, char** argv) {
         wnd.HideToTray();
         RunFor(1000);
         streamHiddenCpu = CpuPercentOver(seconds);
+        // The same with the simulated keyboard answering at once: what the
+        // program itself spends, without the simulated link's waits.
+        sim::GlobalSimBus().SetLatencyMs(0);
+        RunFor(500);
+        streamHiddenInstantCpu = CpuPercentOver(seconds);
         feed.stop();
         (void)kb->ApplyLightRecord(*light);
         sim::GlobalSimBus().SetLatencyMs(0);
@@ -175,6 +189,8 @@ int main(int argc, char** argv) {
                 streamShownCpu, seconds, double(streamed) / seconds);
     std::printf("CPU, streaming, hidden:        %.2f %% of one core over %d s\n", streamHiddenCpu,
                 seconds);
+    std::printf("CPU, streaming, hidden, the simulated keyboard answering at once: %.2f %%\n",
+                streamHiddenInstantCpu);
     std::printf("CPU, hidden:                   %.2f %% of one core over %d s\n", hiddenCpu,
                 seconds);
     std::printf("resident memory:               %.1f MB\n", double(rss) / 1024.0);

@@ -27,6 +27,7 @@
 #include "app/SkinFrame.h"
 #include "app/pages/DeviceOption.h"
 #include "app/pages/UsbDevice.h"
+#include "app/pages/UsbDevice.h"
 #include "platform/Folders.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -105,6 +106,22 @@ int main(int argc, char** argv) {
             tab->Selected(true);
             RunFor(200);
             ok &= Grab(main, out + "main-" + QString::number(i) + "-pointer.png");
+        }
+        // The key assignment editor on the first page that has one, showing
+        // a key with a modifier (shown only, nothing saved).
+        for (int i = 0; i < main.DeviceItemCount(); ++i) {
+            if (!main.DeviceItem(i)->IsOwnVisible()) continue;
+            main.ShowDeviceItem(i, true, true);
+            app::pages::CTervanicUSBDevice* page = main.CurrentDevice();
+            auto* tab = static_cast<ui::COptionUI*>(
+                ui::CPaintManagerUI::FindSubControlByName(page, "key_Op_tab"));
+            if (!tab || !page->KeyEditor()) continue;
+            tab->Selected(true);
+            if (!page->OpenKeyEditor(4)) continue;
+            page->KeyEditor()->ShowAssignment({0x20, 0x02, 0x04});
+            RunFor(200);
+            ok &= Grab(main, out + "main-" + QString::number(i) + "-keys.png");
+            break;
         }
     }
     ok &= Grab(main, out + "main.png");

@@ -1,17 +1,65 @@
 #pragma once
-// CHeadsetDevice: the headset's HID side. So far it reads its power status
-// and runs the shared light previews.
-#include "devices/Device.h"
+// CHeadsetDevice: the headset's HID side. Its lighting page is the pad's
+// (devices/lightpage); while the program controls the lights its lighting
+// thread streams every frame of the preview to the LEDs (HeadsetLeds.h),
+// and a mode the headset cannot play itself (the synchronised effect) is
+// shown at once when it is chosen. The sound half (the audio chip) is not
+// here.
+//
+// Threads: the stream runs on the lighting thread, and on the page's thread
+// when a lighting change is applied; both send under the channel's light
+// lock and drop a frame that finds a command on the wire.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "devices/FrameRepeat.h"
+#include "devices/headset/HeadsetLeds.h"
+#include "devices/lightpage/LightPageDevice.h"
+#include "profiles/Ze6533Profiledata.h"
 
 namespace devices::headset {
 
 extern const KindTraits kHeadsetTraits;
+extern const lightpage::LightPageKind kHeadsetLightPage;
 
-class CHeadsetDevice : public CDevice {
+class CHeadsetDevice : public lightpage::CLightPageDevice {
   public:
-    CHeadsetDevice() : CDevice(kHeadsetTraits) {}
+    CHeadsetDevice();
     ~CHeadsetDevice() override;
-    void ReadDevice() override;
+    profiles::CZe6533Profiledata& Profile() { return profile_; }
+
+    // 1: the program controls the lights and the LEDs follow its frames.
+    void OnLightControlStatus(int status) override;
+    int HostLightControl() const { return hostControl_.load(); }
+    // A mode the program drives (the synchronised effect): the headset has
+    // no effect of its own for it.
+    bool IsHostDrivenMode(int mode) const;
+
+    // The preview's colours as one LED frame: 1 sent, or dropped because a
+    // command was on the wire; 0 while closed; -1 a report was refused.
+    Result StreamFrame();
+    uint64_t FailedFrames() const { return failedFrames_.load(); }
+
+    // The page and the profile as for the pad; in a host-driven mode the
+    // first frame of the effect goes to the LEDs at once.
+    Result ApplyLightRecord(const profiles::LightInfo& light) override;
+
+  protected:
+    bool StreamsLights() const override { return hostControl_.load() != 0; }
+    bool AfterLightPass(platform::StopEvent& stop) override;
+
+  private:
+    // The frame of the preview's colours; with skipRepeat a frame the LEDs
+    // already show is not sent (no result) until it is due again.
+    std::optional<Result> SendFrame(bool skipRepeat);
+
+    profiles::CZe6533Profiledata profile_;
+    std::mutex streamLock_;  // the repeat gate, between the two sending threads
+    CFrameRepeatGate repeat_;
+    std::atomic<int> hostControl_{1};
+    std::atomic<uint64_t> failedFrames_{0};
 };
 
 }  // namespace devices::headset

@@ -1,13 +1,11 @@
 #include "devices/keyboard/KeyboardDevice.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
+#include "devices/KeyApply.h"
 #include "platform/Debug.h"
 #include "platform/Process.h"
-#include "profiles/JsonAccess.h"
-#include "profiles/JsonFile.h"
 
 namespace devices::keyboard {
 
@@ -15,29 +13,6 @@ namespace {
 
 std::unique_ptr<CDevice> MakeKeyboard() {
     return std::make_unique<CKeyboardDevice>();
-}
-
-// The selected entry of the device folder's profile list; empty when none.
-std::string SelectedProfileName(const std::string& folder) {
-    namespace json = profiles::json;
-    const Json::Value list = profiles::CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
-    const Json::Value& entries = json::Member(list, "profilelist");
-    const std::int64_t selected = json::IntMember(list, "profileselect");
-    if (selected < 0 || selected >= std::int64_t(json::Size(entries))) return {};
-    return json::String(json::Member(entries[Json::ArrayIndex(selected)], "profileUUID"));
-}
-
-LightState LightStateOf(const profiles::LightInfo& info) {
-    LightState s;
-    s.mode = info.selectItem;
-    s.brightness = info.light;
-    s.speed = info.speed;
-    s.direction = info.fx;
-    s.multiColour = info.multiColor != 0;
-    s.red = info.red;
-    s.green = info.green;
-    s.blue = info.blue;
-    return s;
 }
 
 }  // namespace
@@ -61,7 +36,7 @@ const KindTraits kKeyboardTraits{
     .make = &MakeKeyboard,
 };
 
-CKeyboardDevice::CKeyboardDevice() : CDevice(kKeyboardTraits) {}
+CKeyboardDevice::CKeyboardDevice() : CProfiledDevice(kKeyboardTraits, profile_) {}
 
 CKeyboardDevice::~CKeyboardDevice() {
     StopThreads();
@@ -69,42 +44,27 @@ CKeyboardDevice::~CKeyboardDevice() {
 
 void CKeyboardDevice::Setup(const DeviceSetup& setup) {
     CDevice::Setup(setup);
-    std::error_code ec;
-    std::filesystem::create_directories(DeviceFolder(), ec);
-    profile_.SetDefaultProfilePath(setup.defaultDataFolder + Traits().defaultProfileFile);
-    if (!setup.lightConfigName.empty())
-        profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName + ".config");
-    if (profileName_.empty()) {
-        profileName_ = SelectedProfileName(DeviceFolder());
-        if (profileName_.empty()) profileName_ = kDefaultProfileName;
-    }
+    SetupProfileFiles(setup);
     if (updateTool_.empty()) updateTool_ = setup.defaultDataFolder + kUpdateToolName;
     engine_ = std::make_unique<CKeyboardEngine>(
         Command(), profile_, KeyEngineFolders{DeviceFolder(), setup.defaultDataFolder});
     engine_->LoadConfigLists();
 }
 
-void CKeyboardDevice::SetProfileName(const std::string& name) {
-    if (!name.empty()) profileName_ = name;
-}
-
-std::string CKeyboardDevice::ProfilePath() const {
-    return DeviceFolder() + profileName_ + ".Json";
-}
-
-void CKeyboardDevice::LoadProfile() {
-    profile_.SetProfilePath(ProfilePath());
-    profile_.LoadProfile(ProfilePath());
-    if (!profile_.GetLightConfigPath().empty())
-        profile_.LoadLightConfig(profile_.GetLightConfigPath());
-}
-
-bool CKeyboardDevice::SaveProfile() {
-    return profile_.Save();
-}
-
 void CKeyboardDevice::LoadLightState() {
     SetLightState(LightStateOf(profile_.GetLightInfo()));
+}
+
+bool CKeyboardDevice::DropStaleMacroAssignments() {
+    return engine_ && engine_->DropStaleMacroAssignments();
+}
+
+ProfileSendSteps CKeyboardDevice::PrepareProfileSend() {
+    return KeyProfileSendSteps(engine_.get(), Command());
+}
+
+int CKeyboardDevice::CurrentDeviceProfile() const {
+    return engine_ ? engine_->CurrentProfile() : -1;
 }
 
 // --- start-up read --------------------------------------------------------------
@@ -141,10 +101,6 @@ void CKeyboardDevice::ReadState() {
     LoadProfile();
     LoadLightState();
     if (IsOpen()) (void)ReloadSettings();
-}
-
-std::optional<profiles::LightInfo> CKeyboardDevice::LightRecord() {
-    return profile_.GetLightInfo();
 }
 
 Result CKeyboardDevice::ApplyLightRecord(const profiles::LightInfo& light) {
@@ -265,9 +221,6 @@ std::vector<LightModeRow> KeyboardModeRows() {
     return rows;
 }
 
-// How long an unchanged frame waits before it is sent again.
-constexpr auto kRepeatAfter = std::chrono::milliseconds(250);
-
 bool StreamedMode(int mode) {
     return mode == kModeAudio || mode == kModeAmbientColour;
 }
@@ -313,20 +266,16 @@ bool CKeyboardDevice::AfterLightPass(platform::StopEvent& stop) {
     std::array<uint8_t, kStreamBufferSize> bytes{};
     const size_t length = EncodeStreamFrame(frame, leds, engine_->FrameLength(), bytes);
     if (length == 0) return false;
-    // A frame the keyboard already shows is sent again only now and then, so
-    // that a still colour does not keep the link busy.
-    const auto now = std::chrono::steady_clock::now();
-    if (length == lastLength_ && bytes == lastSent_ && now - lastSentAt_ < kRepeatAfter)
-        return false;
-    const Result r = Command().StreamLightFrame(std::span<const uint8_t>(bytes).first(length));
+    const std::span<const uint8_t> encoded = std::span<const uint8_t>(bytes).first(length);
+    const auto now = CFrameRepeatGate::Clock::now();
+    if (repeat_.IsRepeat(encoded, now)) return false;
+    const Result r = Command().StreamLightFrame(encoded);
     if (r.Ok()) {
         streamed_.fetch_add(1);
-        lastSent_ = bytes;
-        lastLength_ = length;
-        lastSentAt_ = now;
+        repeat_.MarkSent(encoded, now);
         return true;
     }
-    lastLength_ = 0;
+    repeat_.Forget();
     if (r != kResultDropped) stop.Wait(200);
     return false;
 }

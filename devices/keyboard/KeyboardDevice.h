@@ -14,7 +14,8 @@
 #include <span>
 #include <string>
 
-#include "devices/Device.h"
+#include "devices/FrameRepeat.h"
+#include "devices/ProfiledDevice.h"
 #include "devices/keyboard/KeyboardEngine.h"
 #include "devices/keyboard/KeyboardLighting.h"
 #include "profiles/KeyboardProfiledata.h"
@@ -34,10 +35,8 @@ enum class FirmwareCheck {
     ToolFailed,  // it could not be started ("Update failed!")
 };
 
-class CKeyboardDevice : public CDevice {
+class CKeyboardDevice : public CProfiledDevice {
   public:
-    static constexpr const char* kDefaultProfileName = "Profile1";
-
     CKeyboardDevice();
     ~CKeyboardDevice() override;
 
@@ -52,13 +51,13 @@ class CKeyboardDevice : public CDevice {
     profiles::CKeyboardProfiledata& Profile() { return profile_; }
 
     // --- profile ------------------------------------------------------------
-    void SetProfileName(const std::string& name);
-    const std::string& ProfileName() const { return profileName_; }
-    std::string ProfilePath() const;
-    void LoadProfile();
-    bool SaveProfile();
     // "LightInfo" of the profile into the light state.
-    void LoadLightState();
+    void LoadLightState() override;
+    bool DropStaleMacroAssignments() override;
+    // Settings page, macros, key table and, in the custom-colour mode, the
+    // colours, from a snapshot of the profile.
+    ProfileSendSteps PrepareProfileSend() override;
+    int CurrentDeviceProfile() const override;
 
     // --- operations -----------------------------------------------------------
     // Firmware check, start-up read (key table, key light map, LED map), the
@@ -74,10 +73,10 @@ class CKeyboardDevice : public CDevice {
     void OnLightControlStatus(int status) override;
     SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
     Result SendSettings();
-    std::optional<profiles::LightInfo> LightRecord() override;
     // The page, and in mode 17 the custom colours too.
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
     int LightModeCount() const override;
+    CKeyEngine* KeyEngine() override { return engine_.get(); }
     // The custom colours of the page's positions to the keyboard (mode 17
     // only), or the profile's; the result of the write, 0 when not sent.
     Result WriteCustomColours();
@@ -123,7 +122,6 @@ class CKeyboardDevice : public CDevice {
 
     profiles::CKeyboardProfiledata profile_;
     std::unique_ptr<CKeyboardEngine> engine_;
-    std::string profileName_;
     std::string updateTool_;
     std::optional<FirmwareCheck> lastCheck_;
     std::atomic<int> hostControl_{1};
@@ -134,9 +132,7 @@ class CKeyboardDevice : public CDevice {
     bool frameReady_ = false;
     std::atomic<uint64_t> streamed_{0};
     // The lighting thread's own: the frame last sent and when.
-    std::array<uint8_t, kStreamBufferSize> lastSent_{};
-    size_t lastLength_ = 0;
-    std::chrono::steady_clock::time_point lastSentAt_{};
+    CFrameRepeatGate repeat_;  // lighting thread only
 };
 
 }  // namespace devices::keyboard

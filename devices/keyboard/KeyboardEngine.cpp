@@ -146,13 +146,7 @@ Result CKeyboardEngine::ReloadSettings(KeyboardSettingsRead* read) {
     return kResultOk;
 }
 
-Result CKeyboardEngine::WriteSettings(int profileNumber) {
-    if (!ProfileIsOwnKind()) return kResultNoAnswer;
-    if (profileNumber < 0 || profileNumber > 0xFF || !channel_.IsOpen()) return kResultNoAnswer;
-    LinkSteps step = Steps();
-    // The bytes the host does not own go back as the keyboard last gave
-    // them: never from a page that was not read.
-    if (!EnsureMirror(step)) return kResultNoAnswer;
+KeyboardSettingsSource CKeyboardEngine::SourceFromProfile() {
     const std::array<uint32_t, 3> w = keyboardProfile_.GetSystemStages();
     KeyboardSettingsSource src;
     src.light = keyboardProfile_.GetLightInfo();
@@ -160,6 +154,20 @@ Result CKeyboardEngine::WriteSettings(int profileNumber) {
     src.pollingIndex = static_cast<uint8_t>(std::min<uint32_t>(w[1] >> 16, 0xFF));
     src.wFlag = static_cast<uint8_t>(w[2] & 0xFF);
     src.winFlag = static_cast<uint8_t>((w[2] >> 16) & 0xFF);
+    return src;
+}
+
+Result CKeyboardEngine::WriteSettings(int profileNumber) {
+    if (!ProfileIsOwnKind()) return kResultNoAnswer;
+    return WriteSettingsFrom(profileNumber, SourceFromProfile());
+}
+
+Result CKeyboardEngine::WriteSettingsFrom(int profileNumber, const KeyboardSettingsSource& src) {
+    if (profileNumber < 0 || profileNumber > 0xFF || !channel_.IsOpen()) return kResultNoAnswer;
+    LinkSteps step = Steps();
+    // The bytes the host does not own go back as the keyboard last gave
+    // them: never from a page that was not read.
+    if (!EnsureMirror(step)) return kResultNoAnswer;
     const KeyboardSettingsPage page = BuildKeyboardPage(Mirror(), src, Lists());
     const Result r = ResultOf(step.Group([&] {
         return channel_.WriteMemory(
@@ -205,8 +213,7 @@ Result CKeyboardEngine::WriteCustomColours(std::span<const Rgb> colours, int ban
     return channel_.WriteKeyColours(frame, bank, kColourBankStride);
 }
 
-Result CKeyboardEngine::WriteProfileCustomColours(int bank) {
-    if (!ProfileIsOwnKind()) return kResultNoAnswer;
+std::vector<Rgb> CKeyboardEngine::ProfileColours(int bank) {
     const std::vector<profiles::CustomLightColor> stored =
         keyboardProfile_.GetCustomLightColors(bank, int(kPositions));
     std::vector<Rgb> colours(kPositions);
@@ -215,22 +222,48 @@ Result CKeyboardEngine::WriteProfileCustomColours(int bank) {
         const profiles::CustomLightColor& c = stored[pos];
         colours[pos] = {scale(c.red, c.alpha), scale(c.green, c.alpha), scale(c.blue, c.alpha)};
     }
-    return WriteCustomColours(colours, bank);
+    return colours;
+}
+
+Result CKeyboardEngine::WriteProfileCustomColours(int bank) {
+    if (!ProfileIsOwnKind()) return kResultNoAnswer;
+    return WriteCustomColours(ProfileColours(bank), bank);
 }
 
 // --- whole profile -------------------------------------------------------------------
 
 KeyboardApplyResults CKeyboardEngine::ApplyWholeProfile(const std::function<void()>& refreshPage) {
-    KeyboardApplyResults out;
-    out.droppedStaleMacros = DropStaleMacroAssignments();
+    const bool dropped = DropStaleMacroAssignments();
     if (refreshPage) refreshPage();
-    out.settings = WriteSettings();
-    out.usedMacros = CollectUsedMacros(keyboardProfile_.GetKeyList());
+    KeyboardApplyResults out = SendProfile(TakeProfileSnapshot());
+    out.droppedStaleMacros = dropped;
+    return out;
+}
+
+KeyboardProfileSnapshot CKeyboardEngine::TakeProfileSnapshot() {
+    KeyboardProfileSnapshot s;
+    if (!ProfileIsOwnKind()) return s;
+    s.settings = SourceFromProfile();
+    s.keys = keyboardProfile_.GetKeyList();
+    if (s.settings->light.selectItem == kModeCustomColours) {
+        s.bank = s.settings->light.customGroup;
+        s.colours = ProfileColours(s.bank);
+    }
+    return s;
+}
+
+KeyboardApplyResults CKeyboardEngine::SendProfile(const KeyboardProfileSnapshot& snapshot) {
+    KeyboardApplyResults out;
+    // Nothing of a profile that is no keyboard profile's is sent.
+    if (!snapshot.settings) {
+        out.settings = kResultNoAnswer;
+        return out;
+    }
+    out.settings = WriteSettingsFrom(0, *snapshot.settings);
+    out.usedMacros = CollectUsedMacros(snapshot.keys);
     out.macros = UploadMacros(out.usedMacros);
-    if (out.macros == 0) out.keys = WriteProfileKeyAssignments(0);
-    const profiles::LightInfo light = keyboardProfile_.GetLightInfo();
-    if (light.selectItem == kModeCustomColours)
-        out.colours = WriteProfileCustomColours(light.customGroup);
+    if (out.macros == 0) out.keys = WriteKeyAssignments(0, snapshot.keys);
+    if (snapshot.colours) out.colours = WriteCustomColours(*snapshot.colours, snapshot.bank);
     return out;
 }
 

@@ -45,14 +45,17 @@ struct KeyboardSettingsRead {
     bool modeChanged = false;   // the mode index differs from the one before
 };
 
-// Results of the whole-profile apply, step by step.
-struct KeyboardApplyResults {
-    bool droppedStaleMacros = false;
-    int settings = 0;
-    std::vector<int> usedMacros;
-    int macros = 0;              // MacroUploadResult's value
-    std::optional<int> keys;     // only when the macros were done
-    std::optional<int> colours;  // the custom colours, when the mode uses them
+// The custom colours are sent when the mode uses them.
+using KeyboardApplyResults = KeyApplyResults;
+
+// What a whole-profile apply sends, copied from the profile: the settings
+// (none when the profile is no keyboard profile's), the key list, and the
+// custom colours of the bank the mode uses (scaled by alpha) when it does.
+struct KeyboardProfileSnapshot {
+    std::optional<KeyboardSettingsSource> settings;
+    std::vector<profiles::KeyRecord> keys;
+    std::optional<std::vector<Rgb>> colours;
+    int bank = 0;
 };
 
 class CKeyboardEngine : public CKeyEngine {
@@ -82,6 +85,12 @@ class CKeyboardEngine : public CKeyEngine {
     // used macros, upload, the key table when the upload was done, and the
     // custom colours when the mode uses them.
     KeyboardApplyResults ApplyWholeProfile(const std::function<void()>& refreshPage = {});
+    // The apply in two halves. The snapshot reads the profile (on the page's
+    // thread); the send reads nothing of the profile, so it may run on a
+    // worker while nothing else uses the engine. Its droppedStaleMacros stays
+    // false.
+    KeyboardProfileSnapshot TakeProfileSnapshot();
+    KeyboardApplyResults SendProfile(const KeyboardProfileSnapshot& snapshot);
 
     // --- events and state ---------------------------------------------------------
     // A profile switch the keyboard made: its current profile (and page byte
@@ -106,6 +115,11 @@ class CKeyboardEngine : public CKeyEngine {
   private:
     Result ReadPage(LinkSteps& step, uint8_t& profile, KeyboardSettingsPage& page);
     bool EnsureMirror(LinkSteps& step);
+    KeyboardSettingsSource SourceFromProfile();
+    // The page built from the mirror and `source` at profile × 33.
+    Result WriteSettingsFrom(int profileNumber, const KeyboardSettingsSource& source);
+    // The profile's colours of a bank, scaled by their alpha.
+    std::vector<Rgb> ProfileColours(int bank);
     void StoreMirror(const KeyboardSettingsPage& page, int profile);
     // The colour bytes of a bank from per-position colours.
     std::vector<uint8_t> ColourFrame(std::span<const Rgb> colours) const;

@@ -1,11 +1,9 @@
 #include "devices/mouse/MouseDevice.h"
 
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
-#include "profiles/JsonAccess.h"
-#include "profiles/JsonFile.h"
+#include "devices/KeyApply.h"
 
 namespace devices::mouse {
 
@@ -15,16 +13,6 @@ constexpr int kStageCount = 5;
 
 std::unique_ptr<CDevice> MakeMouse() {
     return std::make_unique<CMouseDevice>();
-}
-
-// The selected entry of the device folder's profile list; empty when none.
-std::string SelectedProfileName(const std::string& folder) {
-    namespace json = profiles::json;
-    const Json::Value list = profiles::CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
-    const Json::Value& entries = json::Member(list, "profilelist");
-    const std::int64_t selected = json::IntMember(list, "profileselect");
-    if (selected < 0 || selected >= std::int64_t(json::Size(entries))) return {};
-    return json::String(json::Member(entries[Json::ArrayIndex(selected)], "profileUUID"));
 }
 
 bool IsMouseOwnMode(int mode) {
@@ -63,20 +51,7 @@ std::span<const LightModeRow> MouseLightModes() {
     return rows;
 }
 
-LightState LightStateOf(const profiles::LightInfo& info) {
-    LightState s;
-    s.mode = info.selectItem;
-    s.brightness = info.light;
-    s.speed = info.speed;
-    s.direction = info.fx;
-    s.multiColour = info.multiColor != 0;
-    s.red = info.red;
-    s.green = info.green;
-    s.blue = info.blue;
-    return s;
-}
-
-CMouseDevice::CMouseDevice() : CDevice(kMouseTraits), preview_(LightCount()) {}
+CMouseDevice::CMouseDevice() : CProfiledDevice(kMouseTraits, profile_), preview_(LightCount()) {}
 
 CMouseDevice::~CMouseDevice() {
     StopThreads();
@@ -84,39 +59,23 @@ CMouseDevice::~CMouseDevice() {
 
 void CMouseDevice::Setup(const DeviceSetup& setup) {
     CDevice::Setup(setup);
-    std::error_code ec;
-    std::filesystem::create_directories(DeviceFolder(), ec);
-    profile_.SetDefaultProfilePath(setup.defaultDataFolder + Traits().defaultProfileFile);
-    if (!setup.lightConfigName.empty())
-        profile_.SetLightConfigPath(DeviceFolder() + setup.lightConfigName + ".config");
-    if (profileName_.empty()) {
-        profileName_ = SelectedProfileName(DeviceFolder());
-        if (profileName_.empty()) profileName_ = kDefaultProfileName;
-    }
+    SetupProfileFiles(setup);
     engine_ = std::make_unique<CMouseEngine>(
         Command(), profile_, MouseEngineFolders{DeviceFolder(), setup.defaultDataFolder});
     engine_->SetScreenSize(setup.screenWidth, setup.screenHeight);
     engine_->LoadConfigLists();
 }
 
-void CMouseDevice::SetProfileName(const std::string& name) {
-    if (!name.empty()) profileName_ = name;
+bool CMouseDevice::DropStaleMacroAssignments() {
+    return engine_ && engine_->DropStaleMacroAssignments();
 }
 
-std::string CMouseDevice::ProfilePath() const {
-    return DeviceFolder() + profileName_ + ".Json";
+ProfileSendSteps CMouseDevice::PrepareProfileSend() {
+    return KeyProfileSendSteps(engine_.get(), Command());
 }
 
-void CMouseDevice::LoadProfile() {
-    profile_.SetProfilePath(ProfilePath());
-    profile_.LoadProfile(ProfilePath());
-    // The companion file: the custom lighting effects the profile can name.
-    if (!profile_.GetLightConfigPath().empty())
-        profile_.LoadLightConfig(profile_.GetLightConfigPath());
-}
-
-bool CMouseDevice::SaveProfile() {
-    return profile_.Save();
+int CMouseDevice::CurrentDeviceProfile() const {
+    return engine_ ? engine_->CurrentProfile() : -1;
 }
 
 void CMouseDevice::LoadLightState() {
@@ -148,10 +107,6 @@ void CMouseDevice::ReadState() {
         const MouseSettingsPage mirror = engine_->Mirror();
         engine_->SetScreenSize(mirror.ScreenWidth(), mirror.ScreenHeight());
     }
-}
-
-std::optional<profiles::LightInfo> CMouseDevice::LightRecord() {
-    return profile_.GetLightInfo();
 }
 
 Result CMouseDevice::ApplyLightRecord(const profiles::LightInfo& light) {

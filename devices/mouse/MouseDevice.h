@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "devices/Device.h"
+#include "devices/ProfiledDevice.h"
 #include "devices/mouse/MouseEngine.h"
 #include "devices/mouse/MousePreview.h"
 #include "profiles/MouseProfiledata.h"
@@ -30,13 +30,8 @@ inline constexpr int kModeReactive = 6;
 // (a custom effect the mouse cannot play) only leaves the preview as it is.
 std::span<const LightModeRow> MouseLightModes();
 
-// The profile's light record as the light state of the previews.
-LightState LightStateOf(const profiles::LightInfo& info);
-
-class CMouseDevice : public CDevice {
+class CMouseDevice : public CProfiledDevice {
   public:
-    static constexpr const char* kDefaultProfileName = "Profile1";
-
     CMouseDevice();
     ~CMouseDevice() override;
 
@@ -49,17 +44,10 @@ class CMouseDevice : public CDevice {
     const CMouseEngine* Engine() const { return engine_.get(); }
     profiles::CMouseProfiledata& Profile() { return profile_; }
 
-    // --- profile ------------------------------------------------------------
-    void SetProfileName(const std::string& name);
-    const std::string& ProfileName() const { return profileName_; }
-    std::string ProfilePath() const;
-    // Loads the profile file (a missing or invalid file takes the factory
-    // profile) and its companion light configuration file.
-    void LoadProfile();
-    bool SaveProfile();
+    // --- profile (a missing or invalid file takes the factory profile) --------
     // "LightInfo" of the profile into the light state; a changed mode
     // restarts the mouse's own preview.
-    void LoadLightState();
+    void LoadLightState() override;
 
     // --- operations -----------------------------------------------------------
     // Start-up read: DeviceInfo and key table, the profile, the settings
@@ -70,11 +58,15 @@ class CMouseDevice : public CDevice {
     Result ReloadSettings() override;
     bool IsReceiverLinkUp() override;
     SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
+    bool DropStaleMacroAssignments() override;
+    // Settings page, macros and key table, from a snapshot of the profile.
+    ProfileSendSteps PrepareProfileSend() override;
+    int CurrentDeviceProfile() const override;
     // WriteSettings(0, 0, 1, screen); 0 before Setup.
     Result SendSettings();
-    std::optional<profiles::LightInfo> LightRecord() override;
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
     int LightModeCount() const override;
+    CKeyEngine* KeyEngine() override { return engine_.get(); }
 
     // The mouse's own preview; read it only while the lighting thread is
     // stopped (tests).
@@ -92,7 +84,6 @@ class CMouseDevice : public CDevice {
   private:
     profiles::CMouseProfiledata profile_;
     std::unique_ptr<CMouseEngine> engine_;
-    std::string profileName_;
     // Touched by the lighting thread under the preview lock.
     CMousePreview preview_;
     int previewMode_ = -1;

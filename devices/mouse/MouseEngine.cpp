@@ -34,6 +34,8 @@ const KeyEngineKind& MouseEngineKind() {
                                     PositionDefaults(),
                                     kNoDeviceKey,
                                     kKeyPositions,
+                                    true,
+                                    true,
                                     true};
     return kind;
 }
@@ -143,17 +145,25 @@ MouseSettingsSource CMouseEngine::SourceFromProfile() {
     return src;
 }
 
-Result CMouseEngine::WriteSettings(int profileNumber, uint8_t byte0, uint8_t byte59, uint16_t width,
-                                   uint16_t height) {
-    // Without a mouse profile (none loaded, the factory one missing too) the
-    // page would switch every DPI stage off: nothing is sent.
-    if (!ProfileIsMouse()) return kResultNoAnswer;
+MouseSettingsPage CMouseEngine::PageFromProfile(uint8_t byte0, uint8_t byte59, uint16_t width,
+                                                uint16_t height) {
     MouseSettingsSource src = SourceFromProfile();
     src.byte0 = byte0;
     src.byte59 = byte59;
     src.screenWidth = width;
     src.screenHeight = height;
-    const MouseSettingsPage page = BuildSettingsPage(src, Lists());
+    return BuildSettingsPage(src, Lists());
+}
+
+Result CMouseEngine::WriteSettings(int profileNumber, uint8_t byte0, uint8_t byte59, uint16_t width,
+                                   uint16_t height) {
+    // Without a mouse profile (none loaded, the factory one missing too) the
+    // page would switch every DPI stage off: nothing is sent.
+    if (!ProfileIsMouse()) return kResultNoAnswer;
+    return WriteSettingsPage(profileNumber, PageFromProfile(byte0, byte59, width, height));
+}
+
+Result CMouseEngine::WriteSettingsPage(int profileNumber, const MouseSettingsPage& page) {
     if (profileNumber < 0 || profileNumber > 0xFF) return kResultNoAnswer;
     // A mouse that did not answer its start-up read is asked again, so that
     // its DPI rules are known from the first settings it takes.
@@ -203,13 +213,30 @@ Result CMouseEngine::UploadShootData() {
 }
 
 MouseApplyResults CMouseEngine::ApplyWholeProfile(const std::function<void()>& refreshPage) {
-    MouseApplyResults out;
-    out.droppedStaleMacros = DropStaleMacroAssignments();
+    const bool dropped = DropStaleMacroAssignments();
     if (refreshPage) refreshPage();
-    out.settings = WriteSettings();
-    out.usedMacros = CollectUsedMacros(profile_.GetKeyList());
+    MouseApplyResults out = SendProfile(TakeProfileSnapshot());
+    out.droppedStaleMacros = dropped;
+    return out;
+}
+
+MouseProfileSnapshot CMouseEngine::TakeProfileSnapshot() {
+    MouseProfileSnapshot s;
+    if (ProfileIsMouse()) s.settings = PageFromProfile(0, 1, screenWidth_, screenHeight_);
+    s.keys = profile_.GetKeyList();
+    return s;
+}
+
+MouseApplyResults CMouseEngine::SendProfile(const MouseProfileSnapshot& snapshot) {
+    MouseApplyResults out;
+    out.settings =
+        snapshot.settings ? WriteSettingsPage(0, *snapshot.settings) : Result(kResultNoAnswer);
+    out.usedMacros = CollectUsedMacros(snapshot.keys);
     out.macros = UploadMacros(out.usedMacros);
-    if (out.macros == 0) out.keys = WriteProfileKeyAssignments(0);
+    // The key table of a profile that is no mouse profile's is not sent either.
+    if (out.macros == 0)
+        out.keys =
+            snapshot.settings ? WriteKeyAssignments(0, snapshot.keys) : Result(kResultNoAnswer);
     return out;
 }
 

@@ -32,13 +32,13 @@ namespace devices::mouse {
 
 using MouseEngineFolders = KeyEngineFolders;
 
-// Results of the whole-profile apply, step by step.
-struct MouseApplyResults {
-    bool droppedStaleMacros = false;
-    int settings = 0;             // WriteSettings: 1 written
-    std::vector<int> usedMacros;  // CollectUsedMacros
-    int macros = 0;               // UploadMacros: 0 done, -1 failure, > 0 overflow + 1
-    std::optional<int> keys;      // WriteProfileKeyAssignments, only after macros == 0
+using MouseApplyResults = KeyApplyResults;  // no custom colours
+
+// What a whole-profile apply sends, copied from the profile: the settings
+// page (none when the profile is no mouse profile's) and the key list.
+struct MouseProfileSnapshot {
+    std::optional<MouseSettingsPage> settings;
+    std::vector<profiles::KeyRecord> keys;
 };
 
 class CMouseEngine : public CKeyEngine {
@@ -83,6 +83,12 @@ class CMouseEngine : public CKeyEngine {
     // page's), settings, used macros, upload, and the key table only when the
     // upload was done.
     MouseApplyResults ApplyWholeProfile(const std::function<void()>& refreshPage = {});
+    // The apply in two halves. The snapshot reads the profile (on the page's
+    // thread); the send reads nothing of the profile, so it may run on a
+    // worker while nothing else uses the engine. Its droppedStaleMacros stays
+    // false.
+    MouseProfileSnapshot TakeProfileSnapshot();
+    MouseApplyResults SendProfile(const MouseProfileSnapshot& snapshot);
 
     // --- device events --------------------------------------------------------
     // A profile switch the mouse made: its current profile (and active DPI
@@ -114,6 +120,11 @@ class CMouseEngine : public CKeyEngine {
     bool EnsureMirror(LinkSteps& step);
     void StoreMirror(const MouseSettingsPage& page, int profile);
     MouseSettingsSource SourceFromProfile();
+    MouseSettingsPage PageFromProfile(uint8_t byte0, uint8_t byte59, uint16_t width,
+                                      uint16_t height);
+    // A built page at profileNumber × 128, DeviceInfo and mirror read first
+    // where they never were.
+    Result WriteSettingsPage(int profileNumber, const MouseSettingsPage& page);
 
     profiles::CMouseProfiledata& mouseProfile_;
     uint16_t screenWidth_ = 0;

@@ -1,18 +1,24 @@
 #pragma once
-// CMousePadDevice: the lit mouse pad on the wire. So far it reads its
-// DeviceInfo, its power status (with the phone it charges) and runs the
-// shared light previews.
-#include "devices/Device.h"
+// CMousePadDevice: the lit mouse pad on the wire. It has no keys: a lighting
+// page (devices/lightpage), its DeviceInfo read at start-up, and its power
+// status with the phone it charges. The pad runs its effects itself; the
+// program previews them on the page.
+#include "devices/lightpage/LightPageDevice.h"
+#include "profiles/BasicProfiledata.h"
 
 namespace devices::mousepad {
 
 extern const KindTraits kMousePadTraits;
+extern const lightpage::LightPageKind kMousePadLightPage;
 
-class CMousePadDevice : public CDevice {
+class CMousePadDevice : public lightpage::CLightPageDevice {
   public:
-    CMousePadDevice() : CDevice(kMousePadTraits) {}
+    CMousePadDevice();
     ~CMousePadDevice() override;
-    void ReadDevice() override;
+    profiles::CBasicProfiledata& Profile() { return profile_; }
+
+  private:
+    profiles::CBasicProfiledata profile_;
 };
 
 }  // namespace devices::mousepad

@@ -450,15 +450,23 @@ HeadsetModel::HeadsetModel(std::string name, uint16_t vendorId, uint16_t product
     : FirmwareModel(std::move(name), vendorId, productId, version, HeadsetFacts(), false) {}
 
 bool HeadsetModel::OnSetOutputReport(const SimCollection&, const uint8_t* data, size_t len) {
-    if (len != kLedReportBytes || data[0] != kLedReportId) return false;
-    const uint8_t target = data[1], reg = data[2];
-    if ((target != 0x22 && target != 0x44) || reg < 0xAA || reg > 0xAF) return false;
+    const bool framed = len == kLedReportBytes && data[0] == kLedReportId;
+    const uint8_t target = framed ? data[1] : 0, reg = framed ? data[2] : 0;
     // Registers 0xAA..0xAC hold LEDs 0..6, 0xAD..0xAF LEDs 7..12.
     const size_t leds = reg <= 0xAC ? 7 : 6;
+    bool ok =
+        framed && (target == 0x22 || target == 0x44) && reg >= 0xAA && reg <= 0xAF && data[3] == 0;
+    for (size_t i = 4; ok && i < len; ++i)
+        ok = i < 4 + leds ? data[i] <= kMaxComponent : data[i] == 0;
+    std::lock_guard lock(mutex_);
+    if (!ok) {
+        ++refusedLedReports_;
+        return false;
+    }
     std::array<uint8_t, 7> values{};
     std::copy_n(data + 4, leds, values.begin());
-    std::lock_guard lock(mutex_);
     leds_[{target, reg}] = values;
+    ledOrder_.emplace_back(target, reg);
     ++ledReports_;
     return true;
 }
@@ -472,6 +480,23 @@ std::array<uint8_t, 7> HeadsetModel::LedRegister(uint8_t target, uint8_t reg) co
 size_t HeadsetModel::LedReportCount() const {
     std::lock_guard lock(mutex_);
     return ledReports_;
+}
+
+size_t HeadsetModel::RefusedLedReports() const {
+    std::lock_guard lock(mutex_);
+    return refusedLedReports_;
+}
+
+std::vector<std::pair<uint8_t, uint8_t>> HeadsetModel::LedReportOrder() const {
+    std::lock_guard lock(mutex_);
+    return ledOrder_;
+}
+
+void HeadsetModel::ClearLedReports() {
+    std::lock_guard lock(mutex_);
+    ledOrder_.clear();
+    ledReports_ = 0;
+    refusedLedReports_ = 0;
 }
 
 }  // namespace sim::models

@@ -192,19 +192,30 @@ class FirmwareModel : public SimDevice {
 };
 
 // The headset adds its LED registers, written with 17-byte output reports:
-// 0xFF, target 0x22 or 0x44, register 0xAA..0xAF, 0, then the components.
+// 0xFF, target 0x22 or 0x44, register 0xAA..0xAF, 0, then the components
+// (seven for 0xAA..0xAC, LEDs 0..6; six for 0xAD..0xAF, LEDs 7..12), each at
+// most 247, and zeros to the end. A report of another layout is refused and
+// changes nothing.
 class HeadsetModel : public FirmwareModel {
   public:
+    static constexpr uint8_t kMaxComponent = 247;
+
     HeadsetModel(std::string name, uint16_t vendorId, uint16_t productId, uint16_t version);
     bool OnSetOutputReport(const SimCollection& to, const uint8_t* data, size_t len) override;
     // The seven component bytes last written to a register of a target
     // (zeros when never written).
     std::array<uint8_t, 7> LedRegister(uint8_t target, uint8_t reg) const;
     size_t LedReportCount() const;
+    size_t RefusedLedReports() const;
+    // Target and register of every LED report taken, in order.
+    std::vector<std::pair<uint8_t, uint8_t>> LedReportOrder() const;
+    void ClearLedReports();
 
   private:
     std::map<std::pair<uint8_t, uint8_t>, std::array<uint8_t, 7>> leds_;
+    std::vector<std::pair<uint8_t, uint8_t>> ledOrder_;
     size_t ledReports_ = 0;
+    size_t refusedLedReports_ = 0;
 };
 
 // Checksum of a 64-byte report as the firmware computes it.

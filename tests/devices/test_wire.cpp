@@ -7,6 +7,7 @@
 
 #include "devices/CommandReport.h"
 #include "devices/DeviceInfo.h"
+#include "devices/FrameRepeat.h"
 #include "devices/KeyAssignment.h"
 #include "devices/LightPreview.h"
 #include "devices/MacroImage.h"
@@ -287,4 +288,25 @@ TEST(LightPreview, FrameScalesByAlphaAndLeavesOutLight170) {
     EXPECT_EQ(f[507], 99);
     EXPECT_EQ(f[510], 0);
     EXPECT_EQ(f[511], 0);
+}
+
+TEST(FrameRepeatGate, AStillFrameWaitsAQuarterSecondAChangedOneNever) {
+    using namespace std::chrono_literals;
+    devices::CFrameRepeatGate gate;
+    const std::vector<uint8_t> red{0xFF, 0, 0}, blue{0, 0, 0xFF}, shortRed{0xFF, 0};
+    const auto t0 = devices::CFrameRepeatGate::Clock::time_point{} + 1h;
+    EXPECT_FALSE(gate.IsRepeat(red, t0));  // nothing sent yet
+    gate.MarkSent(red, t0);
+    struct Case {
+        const std::vector<uint8_t>* frame;
+        std::chrono::milliseconds after;
+        bool repeat;
+    } cases[] = {
+        {&red, 0ms, true},   {&red, 249ms, true},     {&red, 250ms, false},
+        {&blue, 1ms, false}, {&shortRed, 1ms, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gate.IsRepeat(*c.frame, t0 + c.after), c.repeat) << c.after.count();
+    gate.Forget();  // a failed or dropped frame
+    EXPECT_FALSE(gate.IsRepeat(red, t0 + 1ms));
 }

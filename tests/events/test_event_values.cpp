@@ -60,7 +60,7 @@ TEST(DeviceKinds, RowsAgreeWithTheCatalogueAndTheLookups) {
         {hid::kKindMouse, "mouse", 2, 6, 50, true, true},
         {hid::kKindKeyboard, "keyboard", 1, 9, 50, true, true},
         {hid::kKindMousePad, "mousepad", 3, 0, 500, false, true},
-        {hid::kKindHeadset, "headset", 7, 0, 500, false, false},
+        {hid::kKindHeadset, "headset", 7, 0, 500, false, true},
     };
     ASSERT_EQ(devices::AllKinds().size(), std::size(cases));
     for (const Case& c : cases) {

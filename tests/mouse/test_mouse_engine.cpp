@@ -3,6 +3,7 @@
 // whole-profile apply. The simulator's memories are read in-process.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "devices/MacroImage.h"
@@ -218,6 +219,32 @@ TEST_P(MouseEngineOnLink, WholeProfileApplyInOrder) {
     EXPECT_EQ(rig.Sent(kEndWrite), 3u);
 }
 
+// The send half of the apply reads nothing of the profile: what changes after
+// the snapshot (while a worker sends it) does not go out.
+TEST_P(MouseEngineOnLink, SendProfileSendsTheSnapshotNotTheProfileAsItIsLater) {
+    MouseRig rig(GetParam());
+    rig.WriteMacros({4});
+    ASSERT_EQ(rig.engine->ReadStartup(), 1);
+    rig.Assign({{3, 0x700000}});
+    auto stages = rig.profile.GetDPIStages();
+    stages[2].stageDPIX = 20;
+    rig.profile.SetDPIStages(stages);
+    const MouseProfileSnapshot snapshot = rig.engine->TakeProfileSnapshot();
+    stages[2].stageDPIX = 40;
+    rig.profile.SetDPIStages(stages);
+    rig.Assign({{3, 0x100400}});
+
+    const MouseApplyResults r = rig.engine->SendProfile(snapshot);
+    EXPECT_EQ(r.settings, 1);
+    EXPECT_EQ(r.usedMacros, std::vector<int>{0});
+    EXPECT_EQ(r.macros, 0);
+    ASSERT_TRUE(r.keys);
+    EXPECT_EQ(*r.keys, 1);
+    EXPECT_EQ(rig.Page(0)[mousetest::StageX(2)], 20);
+    EXPECT_EQ(DeviceKey(rig, 4), (KeyAssignmentBytes{0x70, 0, 0}));  // forward: macro 0
+    EXPECT_EQ(rig.model->MacroMemory()[4], 1);
+}
+
 TEST_P(MouseEngineOnLink, AProfileFileItCannotSendGivesTheFactoryProfileWhole) {
     MouseRig rig(GetParam());
     // A profile switch to a file that is the keyboard's profile (an import
@@ -350,6 +377,41 @@ TEST(MouseEngine, KeyWithoutItsDefaultInTheTableIsNeverWritten) {
     const auto before = rig.model->KeyTable();
     ASSERT_EQ(rig.engine->WriteProfileKeyAssignments(0), 1);
     EXPECT_EQ(rig.model->KeyTable(), before);
+}
+
+TEST(MouseEngine, ReassignedKeyKeepsItsPlaceAfterTheMouseIsReadAgain) {
+    MouseRig rig("mouse");
+    ASSERT_EQ(rig.engine->ReadStartup(), 1);
+    ASSERT_EQ(rig.engine->Map()[3], 4);  // forward is device key 4 on this mouse
+    rig.Assign({{3, 0x200004}});         // forward gives the A key
+    ASSERT_EQ(rig.engine->WriteProfileKeyAssignments(0), 1);
+    ASSERT_EQ(DeviceKey(rig, 4), (KeyAssignmentBytes{0x20, 0x00, 0x04}));
+
+    // The next start reads a table without forward's default: the position
+    // still names key 4, and a later change reaches it.
+    const auto fresh = [&] {
+        rig.engine = std::make_unique<CMouseEngine>(
+            rig.channel, rig.profile, MouseEngineFolders{rig.folder, SourceDefaultData()});
+        rig.engine->LoadConfigLists();
+        return rig.engine->ReadStartup();
+    };
+    ASSERT_EQ(fresh(), 1);
+    EXPECT_EQ(rig.engine->Map()[3], 4);
+    rig.Assign({{3, 0x200005}});
+    ASSERT_EQ(rig.engine->WriteProfileKeyAssignments(0), 1);
+    EXPECT_EQ(DeviceKey(rig, 4), (KeyAssignmentBytes{0x20, 0x00, 0x05}));
+
+    // A remembered map for another key count (changed firmware) or one that
+    // is not a map is not used; the position then has no key.
+    for (const char* text : {R"({"KeyCount": 99, "KeyMap": [0,1,2,4,3,5,6,7,10,8,9]})",
+                             R"({"KeyCount": 12, "KeyMap": [0,1,2,"4",3,5,6,7,10,8,9]})",
+                             R"({"KeyCount": 12, "KeyMap": [0,1,2,4]})", "[1, 2]"}) {
+        SCOPED_TRACE(text);
+        { std::ofstream(rig.folder + "keymap.json") << text; }
+        ASSERT_EQ(fresh(), 1);
+        EXPECT_EQ(rig.engine->Map()[3], kNoDeviceKey);
+        EXPECT_EQ(rig.engine->Map()[0], 0);
+    }
 }
 
 TEST(MouseEngine, MacrosBeyondTheMemoryReturnTheExcessAndSendNothing) {

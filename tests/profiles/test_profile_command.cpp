@@ -5,7 +5,13 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
+#include "platform/InstanceLock.h"
+#include "profiles/JsonFile.h"
+#include "profiles/MouseProfiledata.h"
+#include "profiles/ProfileList.h"
 #include "tests/profiles/TempDir.h"
 
 namespace {
@@ -34,8 +40,8 @@ CtlRun Ctl(const std::string& env, const std::string& args, bool withErr = true)
 
 std::string ProgramEnv(const TempDir& dir) {
     const char* src = ::getenv("BROMMELIVANTOS_SOURCE_DIR");
-    return "XDG_DATA_HOME='" + dir.File("data") + "' BROMMELIVANTOS_PROGRAM_DIR='" +
-           std::string(src ? src : ".") + "'";
+    return "XDG_DATA_HOME='" + dir.File("data") + "' XDG_RUNTIME_DIR='" + dir.path() +
+           "' BROMMELIVANTOS_PROGRAM_DIR='" + std::string(src ? src : ".") + "'";
 }
 
 TEST(ProfileCommand, ShowsKeysInHexWithTheirDefaults) {
@@ -168,7 +174,9 @@ TEST(ProfileCommand, BadUsageAndMissingListFail) {
     } cases[] = {{"profile", 2},
                  {"profile show", 2},
                  {"profile show toaster", 2},
-                 {"profile list mouse", 2},
+                 {"profile frob mouse", 2},
+                 {"profile list toaster", 2},
+                 {"profile list mouse", 1},
                  {"profile show mousepad", 1}};
     for (const auto& c : cases) {
         const CtlRun r = Ctl(ProgramEnv(dir), c.args);
@@ -176,6 +184,209 @@ TEST(ProfileCommand, BadUsageAndMissingListFail) {
         EXPECT_FALSE(r.out.empty()) << c.args;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("data"))) << "the viewer creates no folders";
+}
+
+// ---- the commands that change the profile list ----------------------------------
+
+struct ListFolder {
+    TempDir dir;
+    std::string env = ProgramEnv(dir);
+    std::string folder = dir.File("data/BROMMELIVANTOS/mouse/");
+
+    CtlRun Run(const std::string& args, bool withErr = true) const {
+        return Ctl(env, args, withErr);
+    }
+    std::vector<std::string> Names() const {
+        profiles::CProfileList list({folder, {}, {}, {}}, profiles::ProfileKind::kMouse);
+        std::vector<std::string> names;
+        if (list.Read())
+            for (const auto& e : list.Entries())
+                names.push_back(e.name);
+        return names;
+    }
+    Json::Value List() const {
+        return profiles::CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
+    }
+};
+
+TEST(ProfileListCommand, ChangesTheListAsThePanelDoes) {
+    ListFolder f;
+    ASSERT_EQ(f.Run("profile add mouse").status, 0);  // Profile1 made first, then profile2
+    ASSERT_EQ(f.Run("profile add mouse").status, 0);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Profile1", "profile2", "profile3"}));
+    EXPECT_EQ(f.List()["profileselect"].asInt(), 2);
+
+    const CtlRun copy = f.Run("--json profile copy mouse PROFILE2", false);
+    ASSERT_EQ(copy.status, 0) << copy.out;
+    const Json::Value copied = profiles::CJsonFile::ParseJsonText(copy.out);
+    EXPECT_EQ(copied["name"].asString(), "profile2 copy");
+    EXPECT_EQ(copied["index"].asInt(), 3);
+    EXPECT_FALSE(copied["selected"].asBool());
+    EXPECT_TRUE(std::filesystem::exists(f.folder + copied["identifier"].asString() + ".Json"));
+
+    ASSERT_EQ(f.Run("profile rename mouse 1 Work").status, 0);
+    ASSERT_EQ(f.Run("profile rename mouse work WORK").status, 0) << "its own name, other case";
+    const CtlRun del = f.Run("profile delete mouse 0");
+    ASSERT_EQ(del.status, 0) << del.out;
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"WORK", "profile3", "profile2 copy"}));
+
+    const std::string exported = f.dir.File("WORK.json");
+    ASSERT_EQ(f.Run("profile export mouse WORK '" + exported + "'").status, 0);
+    ASSERT_EQ(f.Run("profile import mouse '" + exported + "'").status, 0);
+    ASSERT_EQ(f.Run("profile import mouse '" + exported + "'").status, 0);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"WORK", "profile3", "profile2 copy", "WORK(1)",
+                                                   "WORK(1)(2)"}));
+
+    const CtlRun list = f.Run("--json profile list mouse", false);
+    ASSERT_EQ(list.status, 0) << list.out;
+    const Json::Value shown = profiles::CJsonFile::ParseJsonText(list.out);
+    ASSERT_EQ(shown["profiles"].size(), 5u);
+    EXPECT_EQ(shown["profiles"][4]["name"].asString(), "WORK(1)(2)");
+    EXPECT_EQ(shown["selected"].asInt(), f.List()["profileselect"].asInt());
+}
+
+TEST(ProfileListCommand, BadInputsSayWhyExitNonZeroAndChangeNothing) {
+    ListFolder f;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(f.Run("profile add mouse").status, 0);
+    const std::string keyboard = f.dir.File("k.json");
+    {
+        Json::Value k = profiles::CJsonFile().ReadJsonFile(
+            std::string(::getenv("BROMMELIVANTOS_SOURCE_DIR")) + "/DefaultData/keyboard.Json");
+        k["profilename"] = "k";
+        k["profileUUID"] = "k";
+        ASSERT_TRUE(profiles::CJsonFile().WriteJsonFile(keyboard, k));
+    }
+    const struct {
+        std::string args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"profile select mouse nosuch", 1, "no profile \"nosuch\""},
+        {"profile copy mouse 9", 1, "no profile \"9\""},
+        {"profile rename mouse 0 profile2", 1, "already has that name"},
+        {"profile rename mouse 0 '   '", 1, "empty or only white space"},
+        {"profile rename mouse 0 " + std::string(300, 'x'), 1, "longer than 255"},
+        {"profile import mouse '" + keyboard + "'", 1, "is a keyboard profile, not a mouse"},
+        {"profile import mouse '" + f.dir.File("none.json") + "'", 1, "does not exist"},
+        {"profile export mouse 0 '" + f.dir.File("no/folder/x.json") + "'", 1, "cannot be written"},
+        {"profile rename mouse 0", 2, "usage:"},
+        {"profile add toaster", 2, "unknown device kind"},
+    };
+    const std::string before = TempDir::Read(f.folder + "ProfileList.ini");
+    for (const auto& c : cases) {
+        const CtlRun r = f.Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(TempDir::Read(f.folder + "ProfileList.ini"), before) << c.args;
+    }
+
+    // Fifty profiles: no more adds, copies go on.
+    for (int i = 4; i < 50; ++i)
+        ASSERT_EQ(f.Run("profile copy mouse 0").status, 0);
+    const CtlRun full = f.Run("profile add mouse");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.out.find("already 50 profiles"), std::string::npos) << full.out;
+    EXPECT_EQ(f.Names().size(), 50u);
+    EXPECT_EQ(f.Run("profile copy mouse 0").status, 0);
+    EXPECT_EQ(f.Names().size(), 51u);
+
+    // The only profile stays.
+    ListFolder one;
+    ASSERT_EQ(one.Run("profile add mouse").status, 0);
+    ASSERT_EQ(one.Run("profile delete mouse 0").status, 0);
+    const CtlRun last = one.Run("profile delete mouse 0");
+    EXPECT_EQ(last.status, 1);
+    EXPECT_NE(last.out.find("only profile"), std::string::npos) << last.out;
+}
+
+// The bytes of the reports a traced command wrote with a command code.
+std::vector<std::vector<int>> WrittenReports(const std::string& trace, int code) {
+    std::vector<std::vector<int>> out;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("> ", 0) != 0) continue;
+        std::istringstream hex(line.substr(2));
+        std::vector<int> bytes;
+        std::string b;
+        while (hex >> b)
+            bytes.push_back(std::stoi(b, nullptr, 16));
+        if (bytes.size() > 3 && bytes[3] == code) out.push_back(bytes);
+    }
+    return out;
+}
+
+TEST(ProfileListCommand, SelectSendsTheChosenProfileToTheSimulatedDevice) {
+    ListFolder f;
+    ASSERT_EQ(f.Run("profile add mouse").status, 0);
+    ASSERT_EQ(f.Run("profile rename mouse 1 Game").status, 0);
+    // No mouse is there without --simulate: nothing is selected.
+    ASSERT_EQ(f.Run("profile select mouse 0", false).status, 1);
+    EXPECT_EQ(f.List()["profileselect"].asInt(), 1);
+    // Game's first DPI stage at 17 steps.
+    const std::string game =
+        f.folder + f.List()["profilelist"][1]["profileUUID"].asString() + ".Json";
+    profiles::CMouseProfiledata p;
+    p.SetProfilePath(game);
+    p.LoadProfile(game);
+    auto stages = p.GetDPIStages();
+    stages[0].stageDPIX = stages[0].stageDPIY = 17;
+    p.SetDPIStages(stages);
+    ASSERT_TRUE(p.Save());
+    ASSERT_EQ(f.Run("--simulate=mouse profile select mouse 0").status, 0);
+    EXPECT_EQ(f.List()["profileselect"].asInt(), 0);
+
+    const CtlRun r = f.Run("--simulate=mouse --trace --json profile select mouse game", false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(f.List()["profileselect"].asInt(), 1);
+    const Json::Value sent =
+        profiles::CJsonFile::ParseJsonText(r.out.substr(r.out.find_last_of('{')));
+    EXPECT_EQ(sent["name"].asString(), "Game");
+    EXPECT_TRUE(sent["sent"].asBool());
+    EXPECT_EQ(sent["settings"].asInt(), 1);
+    EXPECT_EQ(sent["macros"].asInt(), 0);
+    EXPECT_EQ(sent["keys"].asInt(), 1);
+    // The settings page at offset 0 carries the stage: page byte 16 is
+    // report byte 8 + 16.
+    const auto writes = WrittenReports(r.out, 0x06);
+    ASSERT_FALSE(writes.empty()) << r.out;
+    EXPECT_EQ(writes[0][5] | writes[0][6] << 8, 0);
+    EXPECT_EQ(writes[0][8 + 16], 17);
+    EXPECT_FALSE(WrittenReports(r.out, 0x09).empty()) << "the key table";
+
+    // The headset takes its lighting page from the profile: one write of
+    // the 21-byte page at offset 0.
+    ListFolder hd;
+    ASSERT_EQ(hd.Run("profile add headset").status, 0);
+    const CtlRun h = hd.Run("--simulate=headset --trace profile select headset 0", false);
+    EXPECT_EQ(h.status, 0) << h.out;
+    EXPECT_NE(h.out.find("sent: settings 1"), std::string::npos) << h.out;
+    const auto pages = WrittenReports(h.out, 0x06);
+    ASSERT_EQ(pages.size(), 1u) << h.out;
+    EXPECT_EQ(pages[0][4], 21);
+    EXPECT_EQ(pages[0][5] | pages[0][6] << 8, 0);
+}
+
+TEST(ProfileListCommand, ChangesWaitForTheProgramToEndUnlessForced) {
+    ListFolder f;
+    ASSERT_EQ(f.Run("profile add mouse").status, 0);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", f.dir.path().c_str(), 1), 0);
+    platform::InstanceLock program("BROMMELIVANTOS");
+    ASSERT_TRUE(program.TryAcquire());
+    const std::string before = TempDir::Read(f.folder + "ProfileList.ini");
+    for (const char* args :
+         {"profile add mouse", "profile delete mouse 0", "--simulate=mouse profile select mouse 0",
+          "profile rename mouse 0 x"}) {
+        const CtlRun r = f.Run(args);
+        EXPECT_EQ(r.status, 1) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("the program is running"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(TempDir::Read(f.folder + "ProfileList.ini"), before);
+    EXPECT_EQ(f.Run("profile list mouse").status, 0) << "reading is fine";
+    EXPECT_EQ(f.Run("profile export mouse 0 '" + f.dir.File("e.json") + "'").status, 0);
+    EXPECT_EQ(f.Run("--force profile add mouse").status, 0);
+    EXPECT_EQ(f.Names().size(), 3u);
 }
 
 }  // namespace

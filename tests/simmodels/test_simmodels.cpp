@@ -470,9 +470,12 @@ TEST(FirmwareModel, HeadsetLedRegisters) {
     EXPECT_TRUE(headset->OnSetOutputReport(col, red7.data(), red7.size()));
     EXPECT_EQ(headset->LedRegister(0x22, 0xAA),
               (std::array<uint8_t, 7>{10, 11, 12, 13, 14, 15, 16}));
-    // Registers 0xAD..0xAF hold six LEDs: the seventh byte is not taken.
+    // Registers 0xAD..0xAF hold six LEDs: a seventh value is a report of
+    // another layout and is refused; with the byte 0 it is taken.
     Bytes blue6 = red7;
     blue6[1] = 0x44, blue6[2] = 0xAF;
+    EXPECT_FALSE(headset->OnSetOutputReport(col, blue6.data(), blue6.size()));
+    blue6[10] = 0;
     EXPECT_TRUE(headset->OnSetOutputReport(col, blue6.data(), blue6.size()));
     EXPECT_EQ(headset->LedRegister(0x44, 0xAF)[6], 0);
     EXPECT_EQ(headset->LedRegister(0x44, 0xAF)[5], 15);
@@ -481,10 +484,46 @@ TEST(FirmwareModel, HeadsetLedRegisters) {
     EXPECT_FALSE(headset->OnSetOutputReport(col, badTarget.data(), badTarget.size()));
     EXPECT_FALSE(headset->OnSetOutputReport(col, red7.data(), 16));
     EXPECT_EQ(headset->LedReportCount(), 2u);
+    EXPECT_EQ(headset->LedReportOrder(),
+              (std::vector<std::pair<uint8_t, uint8_t>>{{0x22, 0xAA}, {0x44, 0xAF}}));
     // The headset answers commands on its single collection.
     Rig rig("headset");
     EXPECT_EQ(rig.model->CommandCollectionNumber(), 0);
     EXPECT_EQ(rig.Ask(Command(0x05, 3, 0))[9], 2);  // lighting page byte 1
+}
+
+// The layout of an LED report beyond its ID, target and register: byte 3 is
+// 0, a component is at most 247, the bytes after the register's LEDs are 0.
+// Any other report is refused and leaves the register as it was.
+TEST(FirmwareModel, HeadsetRefusesLedReportsOfAnotherLayout) {
+    auto headset = std::dynamic_pointer_cast<HeadsetModel>(MakeFirmwareModel("headset"));
+    ASSERT_TRUE(headset);
+    const sim::SimCollection col{3, 0, 0x0C, 0x01};
+    Bytes good(17, 0);
+    good[0] = 0xFF, good[1] = 0x22, good[2] = 0xAB;
+    good[4] = 247, good[10] = 1;
+    const struct {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    } faults[] = {
+        {"byte 3 set", 3, 1},
+        {"a component above 247", 4, 248},
+        {"the last LED above 247", 10, 255},
+        {"a byte after the LEDs", 11, 1},
+        {"the last byte", 16, 1},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        Bytes bad = good;
+        bad[f.at] = f.value;
+        EXPECT_FALSE(headset->OnSetOutputReport(col, bad.data(), bad.size()));
+    }
+    EXPECT_EQ(headset->LedRegister(0x22, 0xAB), (std::array<uint8_t, 7>{}));
+    EXPECT_EQ(headset->RefusedLedReports(), std::size(faults));
+    EXPECT_TRUE(headset->OnSetOutputReport(col, good.data(), good.size()));
+    EXPECT_EQ(headset->LedRegister(0x22, 0xAB), (std::array<uint8_t, 7>{247, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(headset->LedReportCount(), 1u);
 }
 
 // The host writes the LED report its descriptor declares (the 17-byte

@@ -336,7 +336,8 @@ void CollectTextKeys(const ui::XmlNode& node, std::set<std::string>& out) {
 
 TEST_F(DeviceSkins, TranslatedTextsHaveBothLanguages) {
     std::set<std::string> keys;
-    std::vector<std::string> skins = {Row(0).optionXml, "XML\\CustomControlXML\\MpDevicePower.xml"};
+    std::vector<std::string> skins = {Row(0).optionXml, "XML\\CustomControlXML\\MpDevicePower.xml",
+                                      "XML\\CustomControlXML\\DeviceProfile.xml"};
     for (const PageCase& c : kPages)
         skins.push_back(Row(c.kind).pageXml);
     for (const std::string& skin : skins) {

@@ -3,7 +3,9 @@
 #include "devices/DeviceKinds.h"
 #include "profiles/AppFolders.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -168,6 +170,19 @@ std::string OneLineJson(const Json::Value& v) {
     Json::StreamWriterBuilder b;
     b["indentation"] = "";
     return Json::writeString(b, v);
+}
+
+bool ParseDecimal(const std::string& text, long min, long max, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && out >= min && out <= max;
+}
+
+std::string ColourHex(uint8_t r, uint8_t g, uint8_t b) {
+    const uint8_t rgb[] = {r, g, b};
+    return Hex(rgb, "");
 }
 
 bool RefuseInvalidProfile(CtlContext& ctx, const std::string& path,

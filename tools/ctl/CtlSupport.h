@@ -65,6 +65,21 @@ class CommandSession {
 std::unique_ptr<devices::CDevice> OpenDevice(CtlContext& ctx, const std::string& kindWord,
                                              CommandSession& session);
 
+// A decimal number within min..max, the whole text.
+bool ParseDecimal(const std::string& text, long min, long max, long& out);
+// A colour as six hex digits, "RRGGBB".
+std::string ColourHex(uint8_t r, uint8_t g, uint8_t b);
+// The lighting fields every settings page with a full light block shows.
+template <class Page>
+void AddLightFields(Json::Value& v, const Page& p) {
+    v["light_mode_code"] = p.ModeCode();
+    v["brightness"] = p.Brightness();
+    v["speed"] = p.Speed();
+    v["direction"] = p.Direction();
+    v["multi_color"] = p.MultiColor();
+    v["colour"] = ColourHex(p.Red(), p.Green(), p.Blue());
+}
+
 // A result code with its meaning: "1 (success)".
 std::string Outcome(int result);
 // A macro upload's result: done, failed, or how much did not fit.

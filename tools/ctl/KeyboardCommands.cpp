@@ -21,11 +21,6 @@ using devices::keyboard::KeyboardSettingsPage;
 
 constexpr const char* kKind = "keyboard";
 
-std::string Colour(uint8_t r, uint8_t g, uint8_t b) {
-    const uint8_t rgb[] = {r, g, b};
-    return ctl::Hex(rgb, "");
-}
-
 // The keyboard as the program has it: its device, opened and read.
 class KeyboardSession {
   public:
@@ -52,23 +47,12 @@ bool Usage(ctl::CtlContext& ctx, const char* usage) {
     return false;
 }
 
-bool ParseNumber(const std::string& text, long min, long max, long& out) {
-    char* end = nullptr;
-    out = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && out >= min && out <= max;
-}
-
 // --- settings ------------------------------------------------------------------
 
 Json::Value SettingsJson(const KeyboardSettingsPage& p, int profile) {
     Json::Value v(Json::objectValue);
     v["current_profile"] = profile;
-    v["light_mode_code"] = p.ModeCode();
-    v["brightness"] = p.Brightness();
-    v["speed"] = p.Speed();
-    v["direction"] = p.Direction();
-    v["multi_color"] = p.MultiColor();
-    v["colour"] = Colour(p.Red(), p.Green(), p.Blue());
+    ctl::AddLightFields(v, p);
     v["second_mode"] = p.SecondMode();
     v["w_flag"] = p.WFlag();
     v["rollover_flag"] = p.Key6Flag();
@@ -130,7 +114,7 @@ int ColoursCommand(ctl::CtlContext& ctx) {
     KeyboardSession s;
     if (!s.Open(ctx)) return 1;
     long bank = s.Engine().Mirror().CustomBank();
-    if (ctx.args.size() == 2 && !ParseNumber(ctx.args[1], 0, 255, bank))
+    if (ctx.args.size() == 2 && !ctl::ParseDecimal(ctx.args[1], 0, 255, bank))
         return Usage(ctx, "colours keyboard [BANK] (BANK 0..255)"), 2;
     std::array<devices::Rgb, devices::keyboard::kPositions> colours{};
     const devices::Result r = s.Engine().ReadCustomColours(int(bank), colours);
@@ -142,7 +126,7 @@ int ColoursCommand(ctl::CtlContext& ctx) {
     Json::Value list(Json::arrayValue);
     for (size_t pos = 0; pos < colours.size(); ++pos) {
         if (leds[pos] == devices::keyboard::kAbsent) continue;
-        const std::string c = Colour(colours[pos].r, colours[pos].g, colours[pos].b);
+        const std::string c = ctl::ColourHex(colours[pos].r, colours[pos].g, colours[pos].b);
         if (!ctx.json) {
             *ctx.out << pos << "\t" << int(leds[pos]) << "\t" << c << "\n";
             continue;
@@ -172,7 +156,7 @@ int StreamCommand(ctl::CtlContext& ctx) {
         if (i + 1 >= ctx.args.size()) return Usage(ctx, kUsage), 2;
         if (ctx.args[i] == "--colour" || ctx.args[i] == "--color")
             colour = ctx.args[i + 1];
-        else if (ctx.args[i] == "--seconds" && ParseNumber(ctx.args[i + 1], 1, 3600, seconds))
+        else if (ctx.args[i] == "--seconds" && ctl::ParseDecimal(ctx.args[i + 1], 1, 3600, seconds))
             continue;
         else
             return Usage(ctx, kUsage), 2;

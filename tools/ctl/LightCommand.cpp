@@ -24,9 +24,8 @@ constexpr Option kOptions[] = {
 };
 
 bool ParseNumber(const std::string& text, int min, int max, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < min || v > max) return false;
+    long v = 0;
+    if (!ctl::ParseDecimal(text, min, max, v)) return false;
     out = int(v);
     return true;
 }

@@ -24,11 +24,6 @@ using devices::mouse::MouseSettingsPage;
 
 constexpr uint16_t kFallbackWidth = 1920, kFallbackHeight = 1080;
 
-std::string Colour(uint8_t r, uint8_t g, uint8_t b) {
-    const uint8_t rgb[] = {r, g, b};
-    return ctl::Hex(rgb, "");
-}
-
 // An opened mouse with its engine and a profile object that is never saved.
 class MouseSession {
   public:
@@ -101,7 +96,7 @@ Json::Value StageJson(const profiles::DPIStage& s, const devices::mouse::CMouseD
     v["x_dpi"] = dpi.StepsToDpi(s.stageDPIX);
     v["y_steps"] = s.stageDPIY;
     v["y_dpi"] = dpi.StepsToDpi(s.stageDPIY);
-    v["colour"] = Colour(s.red, s.green, s.blue);
+    v["colour"] = ctl::ColourHex(s.red, s.green, s.blue);
     return v;
 }
 
@@ -109,12 +104,7 @@ Json::Value SettingsJson(const MouseSettingsPage& p, int profile,
                          const devices::mouse::CMouseDpiRules& dpi) {
     Json::Value v(Json::objectValue);
     v["current_profile"] = profile;
-    v["light_mode_code"] = p.ModeCode();
-    v["brightness"] = p.Brightness();
-    v["speed"] = p.Speed();
-    v["direction"] = p.Direction();
-    v["multi_color"] = p.MultiColor();
-    v["colour"] = Colour(p.Red(), p.Green(), p.Blue());
+    ctl::AddLightFields(v, p);
     v["polling_index"] = p.PollingIndex();
     v["active_stage"] = p.ActiveStage();
     v["stages"] = Json::Value(Json::arrayValue);

@@ -1,14 +1,24 @@
-// brommelivantos-ctl profile show KIND [FILE]: prints the records of a profile
-// file as the program reads them. Reads only; nothing is written or created.
+// brommelivantos-ctl profile: the profile files of a device kind. "show"
+// prints a profile's records as the program reads them and writes nothing;
+// "list" prints the profile list; "select" makes a profile the selected one
+// and sends it to the device as the device page does; "add", "copy",
+// "rename", "delete", "reset", "import" and "export" change the list as the
+// page's buttons do. While the program runs it keeps the profile files: the
+// commands that change them refuse unless --force is given, and even then the
+// list's lock keeps the two from editing at the same moment.
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "devices/Device.h"
+#include "platform/InstanceLock.h"
 #include "profiles/AppFolders.h"
 #include "profiles/JsonAccess.h"
 #include "profiles/KeyboardProfiledata.h"
 #include "profiles/MouseProfiledata.h"
 #include "profiles/ProfileCheck.h"
+#include "profiles/ProfileList.h"
 #include "profiles/Ze6533Profiledata.h"
 #include "tools/ctl/CtlCommand.h"
 #include "tools/ctl/CtlSupport.h"
@@ -144,20 +154,14 @@ const KindInfo* FindKind(const std::string& word) {
 // message when there is none.
 std::string ActiveProfilePath(const KindInfo& kind, std::ostream& err) {
     const std::string folder = DeviceFolderPath(kind.folder);
-    const Json::Value list = CJsonFile().ReadJsonFile(folder + "ProfileList.ini");
-    const Json::Value& profiles = json::Member(list, "profilelist");
-    const std::int64_t selected = json::IntMember(list, "profileselect");
-    const bool inRange =
-        selected >= 0 && selected < static_cast<std::int64_t>(json::Size(profiles));
-    const Json::Value& entry =
-        inRange ? profiles[static_cast<Json::ArrayIndex>(selected)] : Json::Value::nullSingleton();
-    const std::string uuid = json::String(json::Member(entry, "profileUUID"));
-    if (uuid.empty()) {
+    CProfileList list({folder, {}, {}, {}}, kind.kind);
+    const std::string path = list.Read() ? list.ProfilePath(list.Selected()) : std::string();
+    if (path.empty()) {
         err << "brommelivantos-ctl: no selected profile in " << folder
             << "ProfileList.ini; give the profile file as FILE\n";
         return {};
     }
-    return folder + uuid + ".Json";
+    return path;
 }
 
 int ShowProfile(ctl::CtlContext& ctx) {
@@ -200,13 +204,280 @@ int ShowProfile(ctl::CtlContext& ctx) {
     return 0;
 }
 
+// ---- the profile list ----------------------------------------------------------
+
+constexpr const char* kListUsage =
+    "usage: brommelivantos-ctl profile list|add KIND\n"
+    "       brommelivantos-ctl profile select|copy|delete|reset KIND NAME|INDEX\n"
+    "       brommelivantos-ctl profile rename KIND NAME|INDEX NEWNAME\n"
+    "       brommelivantos-ctl profile export KIND NAME|INDEX FILE\n"
+    "       brommelivantos-ctl profile import KIND FILE\n";
+
+// One process changes the profile files at a time: while the program runs it
+// keeps them (its combo shows the list), so the tool leaves them alone unless
+// told otherwise.
+bool RequireProfileAccess(ctl::CtlContext& ctx) {
+    if (ctx.force || !platform::InstanceLock::IsHeldElsewhere(ctl::kInstanceName)) return true;
+    *ctx.err << "brommelivantos-ctl: the program is running and keeps the profiles; close it "
+                "first, or pass --force to change them anyway\n";
+    return false;
+}
+
+CProfileList ListOf(const KindInfo& kind) {
+    const std::string root = profiles::GetAppDataRoot();
+    return CProfileList({root + kind.folder + "/", GetDefaultDataFolder() + kind.folder + ".Json",
+                         root, GetDefaultDataFolder()},
+                        kind.kind);
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// The profile a NAME|INDEX word names; -1 with a message when none.
+int FindProfile(const CProfileList& list, const std::string& word, std::ostream& err) {
+    const int index = list.Find(word);
+    if (index < 0)
+        err << "brommelivantos-ctl: no profile " << Quoted(word) << " in " << list.ListPath()
+            << " (see profile list)\n";
+    return index;
+}
+
+// Prints the profile a change concerns: "WHAT N "NAME"" and its identifier,
+// or one JSON object with `extra` members.
+void PrintProfile(ctl::CtlContext& ctx, const CProfileList& list, int index, const char* what,
+                  const std::string& extra = {}) {
+    const ProfileEntry* e = list.Entry(index);
+    if (!e) return;
+    if (ctx.json) {
+        *ctx.out << "{\"index\": " << index << ", \"name\": " << ctl::JsonString(e->name)
+                 << ", \"identifier\": " << ctl::JsonString(e->identifier)
+                 << ", \"selected\": " << (index == list.Selected() ? "true" : "false") << extra
+                 << "}\n";
+        return;
+    }
+    *ctx.out << what << " " << index << " " << Quoted(e->name) << " (" << e->identifier << ")\n";
+}
+
+// Why a change was refused, as one line; exit 1.
+int Refused(ctl::CtlContext& ctx, const CProfileList& list, const ProfileChangeResult& r) {
+    std::ostream& err = *ctx.err;
+    err << "brommelivantos-ctl: ";
+    switch (r.change) {
+        case ProfileChange::kLimit:
+            err << "there are already " << profiles::kProfileAddLimit
+                << " profiles; delete one first (copies and imports have no limit)";
+            break;
+        case ProfileChange::kBlankName:
+            err << "the name is empty or only white space";
+            break;
+        case ProfileChange::kDuplicateName:
+            err << "another profile already has that name (case is ignored)";
+            break;
+        case ProfileChange::kNameTooLong:
+            err << "the name is longer than " << profiles::kMaxProfileNameBytes << " bytes";
+            break;
+        case ProfileChange::kNoProfile:
+            err << "no such profile in " << list.ListPath();
+            break;
+        case ProfileChange::kOnlyProfile:
+            err << "the only profile cannot be deleted";
+            break;
+        case ProfileChange::kBadIdentifier:
+            err << "the profile's identifier cannot name a file of " << list.Paths().deviceFolder
+                << "; its file is left alone";
+            break;
+        case ProfileChange::kNotAProfile:
+        case ProfileChange::kNoFactoryProfile:
+        case ProfileChange::kFileError:
+            err << r.reason;
+            break;
+        case ProfileChange::kDone:
+            break;
+    }
+    err << "\n";
+    return 1;
+}
+
+int ListProfiles(ctl::CtlContext& ctx, const KindInfo& kind) {
+    CProfileList list({DeviceFolderPath(kind.folder), {}, {}, {}}, kind.kind);
+    if (!list.Read()) {
+        *ctx.err << "brommelivantos-ctl: no profile list in " << list.ListPath()
+                 << " (the program makes one at its first start, or profile add)\n";
+        return 1;
+    }
+    std::ostream& out = *ctx.out;
+    if (ctx.json) out << "{\"list\": " << ctl::JsonString(list.ListPath()) << ", \"profiles\": [";
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const ProfileEntry& e = list.Entries()[i];
+        const bool selected = int(i) == list.Selected();
+        if (ctx.json) {
+            out << (i ? ", " : "") << "{\"index\": " << i
+                << ", \"name\": " << ctl::JsonString(e.name)
+                << ", \"identifier\": " << ctl::JsonString(e.identifier)
+                << ", \"file\": " << ctl::JsonString(list.ProfilePath(int(i)))
+                << ", \"selected\": " << (selected ? "true" : "false") << "}";
+        } else {
+            out << (selected ? "* " : "  ") << i << "  " << Quoted(e.name) << "  " << e.identifier
+                << "\n";
+        }
+    }
+    if (ctx.json) out << "], \"selected\": " << list.Selected() << "}\n";
+    return 0;
+}
+
+// As the page does: the device is opened first (a profile that cannot go out
+// is not selected), then the profile becomes the selected one and is sent
+// whole. A kind that takes no profile from the program only selects it.
+int SelectProfile(ctl::CtlContext& ctx, const KindInfo& kind, const std::string& word) {
+    CProfileList list = ListOf(kind);
+    list.Load();
+    const int index = FindProfile(list, word, *ctx.err);
+    if (index < 0) return 1;
+    const std::string id = list.Entries()[size_t(index)].identifier;
+    if (!profiles::IsSafeProfileIdentifier(id))
+        return Refused(ctx, list, {ProfileChange::kBadIdentifier, index, {}});
+    ctl::CommandSession session;
+    std::unique_ptr<devices::CDevice> device = ctl::OpenDevice(ctx, kind.word, session);
+    if (!device) return 1;
+    list.Select(index);
+    devices::ProfileApplyOutcome r;
+    if (device->UseProfile(id)) r = device->ApplyWholeProfile();
+    std::string extra = ", \"sent\": " + std::string(r.sent ? "true" : "false");
+    if (r.sent) {
+        extra += ", \"settings\": " + std::to_string(r.settings) +
+                 ", \"macros\": " + std::to_string(r.macros);
+        if (r.keys) extra += ", \"keys\": " + std::to_string(*r.keys);
+        if (r.colours) extra += ", \"colours\": " + std::to_string(*r.colours);
+    }
+    PrintProfile(ctx, list, index, "selected", extra);
+    if (!ctx.json) {
+        if (!r.sent)
+            *ctx.out << "a " << kind.word << " takes no profile from the program; only selected\n";
+        else
+            *ctx.out << "sent: settings " << r.settings << ", macros " << r.macros
+                     << (r.keys ? ", keys " + std::to_string(*r.keys) : std::string()) << "\n";
+    }
+    if (r.macros > 0) {
+        *ctx.err << "brommelivantos-ctl: the profile's macros do not fit into the " << kind.word
+                 << " (" << r.macros << "); the key table was not written\n";
+        return 1;
+    }
+    if (r.Failed()) {
+        *ctx.err << "brommelivantos-ctl: the " << kind.word
+                 << " did not take the whole profile; it is selected, and the program sends it "
+                    "again when it is chosen there\n";
+        return 1;
+    }
+    return 0;
+}
+
+int ChangeProfiles(ctl::CtlContext& ctx) {
+    const std::vector<std::string>& a = ctx.args;
+    const std::string& verb = a[0];
+    const KindInfo* kind = a.size() >= 2 ? FindKind(a[1]) : nullptr;
+    struct Shape {
+        const char* verb;
+        size_t words;  // with the verb and KIND
+    } const shapes[] = {{"list", 2},  {"add", 2},    {"select", 3}, {"copy", 3},  {"delete", 3},
+                        {"reset", 3}, {"rename", 4}, {"export", 4}, {"import", 3}};
+    const Shape* shape = nullptr;
+    for (const Shape& sh : shapes)
+        if (verb == sh.verb) shape = &sh;
+    if (!shape || !kind || a.size() != shape->words) {
+        if (a.size() >= 2 && !kind)
+            *ctx.err << "brommelivantos-ctl: unknown device kind '" << a[1]
+                     << "' (mouse, keyboard, mousepad or headset)\n";
+        *ctx.err << kListUsage;
+        return 2;
+    }
+    if (verb == "list") return ListProfiles(ctx, *kind);
+    const bool reads = verb == "export";
+    if (!reads && !RequireProfileAccess(ctx)) return 1;
+    if (verb == "select") return SelectProfile(ctx, *kind, a[2]);
+
+    CProfileList list = ListOf(*kind);
+    list.Load();
+    ProfileChangeResult r;
+    const char* what = "";
+    if (verb == "add") {
+        r = list.Add();
+        what = "added";
+    } else if (verb == "import") {
+        r = list.Import(a[2]);
+        what = "imported";
+    } else {
+        const int index = FindProfile(list, a[2], *ctx.err);
+        if (index < 0) return 1;
+        const ProfileEntry before = list.Entries()[size_t(index)];
+        if (verb == "copy") {
+            r = list.Copy(index);
+            what = "copied to";
+        } else if (verb == "rename") {
+            r = list.Rename(index, a[3]);
+            what = "renamed";
+        } else if (verb == "reset") {
+            r = list.Reset(index);
+            what = "reset";
+        } else if (verb == "export") {
+            r = list.Export(index, a[3]);
+            what = "exported";
+        } else if (verb == "delete") {
+            r = list.Delete(index);
+            if (!r.Ok()) return Refused(ctx, list, r);
+            if (ctx.json)
+                *ctx.out << "{\"deleted\": " << ctl::JsonString(before.name)
+                         << ", \"identifier\": " << ctl::JsonString(before.identifier)
+                         << ", \"selected\": " << list.Selected() << "}\n";
+            else
+                *ctx.out << "deleted " << Quoted(before.name) << "; profile " << list.Selected()
+                         << " " << Quoted(list.Entries()[size_t(list.Selected())].name)
+                         << " is the selected one\n";
+            return 0;
+        }
+    }
+    if (!r.Ok()) return Refused(ctx, list, r);
+    PrintProfile(ctx, list, r.index, what);
+    if (!ctx.json && verb == "add")
+        *ctx.out << "it is the selected profile; profile select sends it to the device\n";
+    if (!ctx.json && verb == "reset") *ctx.out << "profile select sends it to the device\n";
+    return 0;
+}
+
+int ProfileCommand(ctl::CtlContext& ctx) {
+    if (!ctx.args.empty() && ctx.args[0] == "show") return ShowProfile(ctx);
+    if (ctx.args.empty()) {
+        *ctx.err << "usage: brommelivantos-ctl profile show KIND [FILE]\n" << kListUsage;
+        return 2;
+    }
+    return ChangeProfiles(ctx);
+}
+
 }  // namespace
 
-BROM_CTL_COMMAND("profile", "profile show KIND [FILE]",
-                 "print the records of a profile file: light, DPI stages, system values and\n"
-                 "keys (index: type data1 data2 in hex, with the default). KIND is mouse,\n"
-                 "keyboard, mousepad or headset; without FILE the selected profile of that\n"
-                 "kind's data folder. A file that cannot be read or is not a profile of\n"
-                 "KIND is an error (exit 1); values of the wrong type or out of range are\n"
-                 "named in warnings on stderr and the records shown as the program reads them.",
-                 ShowProfile);
+BROM_CTL_COMMAND(
+    "profile", "profile show|list|select|add|copy|rename|delete|reset|export|import KIND ...",
+    "the profiles of a device kind (KIND is mouse, keyboard, mousepad or headset):\n"
+    "  show KIND [FILE]      print the records of a profile file: light, DPI stages,\n"
+    "                        system values and keys (index: type data1 data2 in hex,\n"
+    "                        with the default); without FILE the selected profile. A\n"
+    "                        file that is no profile of KIND is an error (exit 1);\n"
+    "                        values of the wrong type or out of range are named in\n"
+    "                        warnings on stderr. Writes nothing.\n"
+    "  list KIND             the profiles, * marking the selected one (index, name,\n"
+    "                        identifier)\n"
+    "  select KIND PROFILE   make it the selected profile and send it to the device\n"
+    "                        whole (settings, macros, key table), as the program does\n"
+    "  add KIND              a new profile from the factory settings, selected\n"
+    "  copy KIND PROFILE     a copy named \"NAME copy\"\n"
+    "  rename KIND PROFILE NEWNAME\n"
+    "  delete KIND PROFILE   (the last profile stays)\n"
+    "  reset KIND PROFILE    back to the factory settings; also deletes the colour\n"
+    "                        presets and resets the audio style file\n"
+    "  export KIND PROFILE FILE\n"
+    "  import KIND FILE      an exported profile of KIND, named after FILE\n"
+    "PROFILE is a name (case ignored) or an index from profile list. --json prints\n"
+    "one JSON object. A missing profile, a taken or blank name, the limit of 50 for\n"
+    "add and a refused import end with exit 1. While the program runs, the commands\n"
+    "that change profiles refuse unless --force is given.",
+    ProfileCommand);

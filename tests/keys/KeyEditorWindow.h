@@ -1,0 +1,145 @@
+#pragma once
+// The real main window with a simulated mouse, its page in the
+// key-assignment mode, and helpers to drive the key assignment editor through
+// the window's own event routing. Shared by the offscreen and the X11 tests.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/MainWnd.h"
+#include "app/pages/MouseDevice.h"
+#include "editors/KeySetControl.h"
+#include "hid/HidBus.h"
+#include "sim/SimBus.h"
+#include "sim/models/Models.h"
+#include "tests/app/ShellEnvironment.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Controls.h"
+#include "ui/InputControls.h"
+#include "ui/PaintManager.h"
+
+namespace keytest {
+
+using apptest::PumpUntil;
+using devices::KeyAssignmentBytes;
+using uitest::Pump;
+
+class KeyWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        const std::string h = home.path().toStdString();
+        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        ui::ResetUiShutdown();
+        bus = std::make_shared<sim::SimBus>();
+        hid::SetActiveBus(bus);
+        wnd = std::make_unique<app::CMainWnd>();
+        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        mouse = sim::models::MakeFirmwareModel("mouse");
+        bus->Add(mouse);
+        ASSERT_TRUE(PumpUntil([&] {
+            page = dynamic_cast<app::pages::CTervanicMouseDevice*>(wnd->CurrentDevice());
+            return page && page->Engine() && page->Engine()->SettingsValid();
+        }));
+        Pump(50);
+        editor = page->KeyEditor();
+        ASSERT_NE(editor, nullptr);
+        Select("key_Op_tab");
+    }
+    void TearDown() override {
+        if (wnd && wnd->IsWindow()) {
+            wnd->Close(0);
+            Pump(50);
+        }
+        wnd.reset();
+        Pump();
+        hid::SetActiveBus(nullptr);
+        ui::ResetUiShutdown();
+    }
+
+    ui::CControlUI* Find(const std::string& name, ui::CControlUI* root = nullptr) {
+        ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(root ? root : page, name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    void Notify(const std::string& name, const char* type, ui::WPARAM w = 0) {
+        wnd->GetPaintManager().SendNotify(Find(name), type, w);
+        Pump();
+    }
+    void Select(const std::string& name) {
+        static_cast<ui::COptionUI*>(Find(name)->GetInterface("Option"))->Selected(true, false);
+        Notify(name, "selectchanged");
+    }
+    ui::CComboUI* Combo(const std::string& name) {
+        return static_cast<ui::CComboUI*>(Find(name)->GetInterface("Combo"));
+    }
+    // Chooses an item as the user does: the combo reports "itemselect".
+    void Choose(const std::string& combo, int item) {
+        Combo(combo)->SelectItem(item, false, false);
+        Notify(combo, "itemselect", ui::WPARAM(item));
+    }
+    void Type(const std::string& edit, const std::string& text) {
+        Find(edit)->SetText(text);
+        Notify(edit, "killfocus");
+    }
+    std::string Text(const std::string& name) { return Find(name)->GetText(); }
+
+    // The profile's key list entry of a position, in the file as saved.
+    int32_t SavedAssignment(size_t position) {
+        profiles::CMouseProfiledata saved;
+        saved.SetProfilePath(page->ProfilePath());
+        saved.LoadProfile(page->ProfilePath());
+        const auto list = saved.GetKeyList();
+        return position < list.size() ? list[position].Assignment() : -1;
+    }
+    // Gives a position an assignment in the profile, as an earlier edit would.
+    void SetAssignment(size_t position, KeyAssignmentBytes a) {
+        auto list = page->Profile().GetKeyList();
+        ASSERT_LT(position, list.size());
+        list[position].SetAssignment(a.ToInt());
+        page->Profile().SetKeyList(list);
+        ASSERT_TRUE(page->SaveProfile());
+    }
+    // The three bytes of the device key the simulated mouse holds for a position.
+    KeyAssignmentBytes MouseKey(size_t position) {
+        const uint8_t key = page->Engine()->KeyMapEntries()[position];
+        KeyAssignmentBytes out;
+        EXPECT_TRUE(KeyAssignmentBytes::FromTable(mouse->KeyTable(), key, out));
+        return out;
+    }
+
+    QTemporaryDir home;
+    std::shared_ptr<sim::SimBus> bus;
+    std::shared_ptr<sim::models::FirmwareModel> mouse;
+    std::unique_ptr<app::CMainWnd> wnd;
+    app::pages::CTervanicMouseDevice* page = nullptr;
+    editors::CKeySetControlUI* editor = nullptr;
+};
+
+// Closes every other top-level window (a message box) that opens while it
+// lives, as a user's click on its close button would.
+class BoxCloser {
+  public:
+    explicit BoxCloser(QWidget* main) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [main] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != main && w->isVisible() && w->isWindow() && !w->inherits("QMenu") &&
+                    !w->inherits("QComboBoxPrivateContainer") && w->windowType() != Qt::ToolTip)
+                    w->close();
+        });
+        timer_.start();
+    }
+
+  private:
+    QTimer timer_;
+};
+
+}  // namespace keytest
