@@ -2,7 +2,6 @@
 // groups and the selected one), shown or changed. The running program reads
 // the file at its start and writes its own copy when its music window is
 // confirmed, so changes are refused while it runs (unless --force).
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -20,8 +19,8 @@ constexpr size_t kMaxNameChars = 64;
 constexpr const char* kLevelFlags[] = {"--red", "--green", "--blue"};
 
 struct Change {
-    int group = -1;
-    int levels[3] = {-1, -1, -1};
+    long group = -1;
+    long levels[3] = {-1, -1, -1};
     bool rename = false;
     std::string name;
     bool select = false;
@@ -29,14 +28,6 @@ struct Change {
         return levels[0] >= 0 || levels[1] >= 0 || levels[2] >= 0 || rename || select;
     }
 };
-
-bool ParseNumber(const std::string& text, int min, int max, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < min || v > max) return false;
-    out = int(v);
-    return true;
-}
 
 // The bytes of the UTF-8 sequence a lead byte starts; 0 for no lead byte.
 size_t SequenceLength(unsigned char lead) {
@@ -65,7 +56,8 @@ long NameChars(const std::string& text) {
 // One option with its value; an empty string when it is good, else why not.
 std::string ParseOption(const std::string& flag, const std::string& value, Change& c) {
     if (flag == "--group") {
-        if (!ParseNumber(value, 1, audiolight::kStyleGroups, c.group)) return "--group is 1..4";
+        if (!ctl::ParseDecimal(value, 1, audiolight::kStyleGroups, c.group))
+            return "--group is 1..4";
         --c.group;
         return {};
     }
@@ -79,7 +71,7 @@ std::string ParseOption(const std::string& flag, const std::string& value, Chang
     }
     for (int ch = 0; ch < 3; ++ch) {
         if (flag != kLevelFlags[ch]) continue;
-        if (!ParseNumber(value, 0, audiolight::kStyleLevelMax, c.levels[ch]))
+        if (!ctl::ParseDecimal(value, 0, audiolight::kStyleLevelMax, c.levels[ch]))
             return flag + " is a level 0..9";
         return {};
     }
@@ -105,11 +97,11 @@ std::string ParseChange(const std::vector<std::string>& args, Change& c) {
 void Apply(const Change& c, AudioStyleInfo& info) {
     for (int ch = 0; ch < 3; ++ch)
         if (c.levels[ch] >= 0)
-            info.SetLevel(c.group, audiolight::StyleChannel(ch), uint8_t(c.levels[ch]));
+            info.SetLevel(int(c.group), audiolight::StyleChannel(ch), uint8_t(c.levels[ch]));
     // As the window's name edit: an emptied name gets its default back.
     if (c.rename)
         info.names[size_t(c.group)] =
-            c.name.empty() ? std::string(audiolight::DefaultStyleName(c.group)) : c.name;
+            c.name.empty() ? std::string(audiolight::DefaultStyleName(int(c.group))) : c.name;
     if (c.select) info.style = uint8_t(c.group);
 }
 
