@@ -19,6 +19,7 @@
 #include "profiles/JsonFile.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/BoxAnswers.h"
 #include "tests/audiolight/CapturePeer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
@@ -272,6 +273,51 @@ TEST_F(AudioLightWindowTest, AProfileResetPutsTheTemplateBackAndSendsNothing) {
                   .ReadJsonFile(audioFile)["Device"]["AudioLightInfo"]["nStyleName1"]
                   .asString(),
               "Spectrum");
+    Pump(100);
+    EXPECT_EQ(peer.Received(), sent);
+}
+
+// The profile list's reset puts the template in "AudioFile.json"; the window
+// takes it as its record too, so the music window shows it and a later
+// confirm does not write the old styles back.
+TEST_F(AudioLightWindowTest, TheResetButtonOfAPageMakesTheTemplateStylesCurrentAndSendsNothing) {
+    CCapturePeer peer;
+    wnd->AudioLight().ConnectAudioCapture();
+    ASSERT_TRUE(wnd->AudioLight().Link().IsConnected());
+    audiolight::AudioStyleInfo mine = wnd->AudioLight().CurrentStyle();
+    mine.style = 3;
+    mine.names[1] = "Mine";
+    wnd->AudioLight().ConfirmAudioStyle(mine);
+    const Json::Value saved = profiles::CJsonFile().ReadJsonFile(audioFile);
+    ASSERT_EQ(saved["Device"]["AudioLightInfo"]["nStyleName2"].asString(), "Mine");
+
+    bus->Add(sim::models::MakeFirmwareModel("mouse"));
+    app::pages::CTervanicUSBDevice* mouse = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            mouse = wnd->CurrentDevice();
+            return mouse && mouse->Kind() == hid::kKindMouse && mouse->ProfilePanel() &&
+                   !mouse->IsApplyingProfile();
+        },
+        kPlugLimit));
+    const size_t sent = peer.Received();
+    BoxAnswers yes(true);
+    wnd->GetPaintManager().SendNotify(
+        ui::CPaintManagerUI::FindSubControlByName(mouse, "device_reset_btn"), "click");
+    ASSERT_EQ(yes.said.size(), 1u);  // the reset was asked and confirmed
+    const audiolight::AudioStyleInfo now = wnd->AudioLight().CurrentStyle();
+    EXPECT_EQ(now.style, 0);
+    EXPECT_EQ(now.names[1], "Warm");  // the template's
+    EXPECT_EQ(profiles::CJsonFile()
+                  .ReadJsonFile(audioFile)["Device"]["AudioLightInfo"]["nStyleName2"]
+                  .asString(),
+              "Warm");
+    std::string shown;
+    RunMusicWindow([&](app::MusicWnd& m) {
+        shown = m.FindControl("audio_edit_name2")->GetText();
+        m.GetPaintManager().SendNotify(m.FindControl("closebtn"), "click");
+    });
+    EXPECT_EQ(shown, "Warm");
     Pump(100);
     EXPECT_EQ(peer.Received(), sent);
 }
