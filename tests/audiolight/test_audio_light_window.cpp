@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/AudioLight.h"
 #include "app/MainWnd.h"
 #include "app/MusicWnd.h"
 #include "app/pages/KeyboardDevice.h"
@@ -320,6 +321,32 @@ TEST_F(AudioLightWindowTest, TheResetButtonOfAPageMakesTheTemplateStylesCurrentA
     EXPECT_EQ(shown, "Warm");
     Pump(100);
     EXPECT_EQ(peer.Received(), sent);
+}
+
+// The audio light before it was given a keyboard: level frames are smoothed
+// and counted, and neither they nor a colour block go anywhere.
+TEST(AudioLightPart, WithoutAKeyboardObjectFramesAndColoursAreTakenAndDropped) {
+    QTemporaryDir home;
+    app::ipc::CBusLink bus;
+    app::CAudioLight light(bus, 1, "", home.filePath("AudioFile.json").toStdString(), "");
+    app::CCopyDataBuffers buffers;
+    audiolight::LevelFrame frame{};
+    frame[0] = 400;
+    const auto bytes = audiolight::EncodeLevelFrame(frame);
+    ASSERT_EQ(buffers.Take({app::kCopyDataAudioLevels, uint32_t(bytes.size()), bytes.data()}),
+              bytes.size());
+    const uint8_t colours[24] = {10, 0, 0, 0, 20, 0, 0, 0, 30};
+    ASSERT_EQ(buffers.Take({app::kCopyDataAudioColours, sizeof colours, colours}), 24u);
+    light.ProcessAudioLevels(buffers, 2);
+    EXPECT_EQ(light.Levels().Bands()[0], 125);  // 100 after the first slot, 125 after the second
+    // The third frame is the one handed to the keyboard: there is none.
+    for (int i = 0; i < 2; ++i) {
+        light.ProcessAudioLevels(buffers, 2);
+        light.ForwardAudioColor(buffers);
+    }
+    EXPECT_EQ(light.Levels().Bands()[0], 0);  // unchanged frames: 125, 7, 0
+    EXPECT_EQ(light.Levels().FrameCounter(), 0);
+    EXPECT_FALSE(light.AudioInUse());
 }
 
 TEST(MusicWindow, DpiOutsideTheListIs96WithItsTraceLine) {
