@@ -6,11 +6,8 @@
 // operation; the program runs on.
 #include <functional>
 #include <stdexcept>
-#include <string>
-#include <string_view>
 
 #include "platform/Debug.h"
-#include "ui/PaintManager.h"
 
 namespace ui {
 
@@ -18,14 +15,6 @@ class CSkinFault : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-// The control `name` below `parent`; throws CSkinFault carrying `text` when
-// the skin has none.
-inline CControlUI* FindOrThrow(CControlUI* parent, std::string_view name, const char* text) {
-    CControlUI* c = CPaintManagerUI::FindSubControlByName(parent, name);
-    if (!c) throw CSkinFault(text);
-    return c;
-}
 
 // Runs fn; a skin fault ends only fn, with its text in the trace. False when
 // one did.
