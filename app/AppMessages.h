@@ -28,6 +28,9 @@ constexpr UINT kMsgSettingsRead = 0x0D00;
 constexpr UINT kMsgPowerStatusRead = 0x0D01;
 constexpr UINT kMsgNoAction = 0x0D02;
 constexpr UINT kMsgDeviceItem = 0x0D03;  // wParam item, lParam 1 show / 0 hide as lost
+// The audio daemon connected the capture program: the UI thread sends it
+// the style colour and the light sliders.
+constexpr UINT kMsgAudioCaptureConnected = 0x0D10;
 
 // Roles of the five identity messages, in registration order.
 enum IdentityRole {

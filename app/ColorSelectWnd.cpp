@@ -317,11 +317,7 @@ void CColorSelectWnd::SaveCollection() {
 ui::LRESULT CColorSelectWnd::HandleCustomMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l,
                                                  bool& handled) {
     if (msg == ui::WM_DPICHANGED) {
-        dpi_ = ValidDpiOr96(int(w & 0xFFFF), "SET_WND DPI SET ERROR");
-        pm_.SetDPI(dpi_);
-        pm_.ResetDPIAssets();
-        if (const auto* rc = reinterpret_cast<const QRect*>(l)) MoveWindow(*rc);
-        pm_.NeedUpdate();
+        dpi_ = FollowDpiChange(*this, w, l);
     } else if (msg == kMsgLanguageChanged) {
         pm_.ReloadText();
         pm_.NeedUpdate();

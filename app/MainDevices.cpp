@@ -394,7 +394,10 @@ void CMainWnd::OnDeviceSettings(const ui::TNotifyUI& msg, const RouteHit& hit) {
 void CMainWnd::OnProfileList(const ui::TNotifyUI& msg, const RouteHit&) {
     if (!msg.pSender) return;
     if (CTervanicUSBDevice* page = pages::PageOfControl(msg.pSender))
-        pages::HandleProfileButton(*page, msg.pSender->GetName(), this, dpi_);
+        // A reset also put the audio styles' template in place: the music
+        // window and a later confirm take it from there, and nothing is sent.
+        pages::HandleProfileButton(*page, msg.pSender->GetName(), this, dpi_,
+                                   [this] { audioLight_->ResetAudioFile(); });
 }
 
 void CMainWnd::OnProfileSwitchTimer() {

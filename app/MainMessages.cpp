@@ -175,6 +175,9 @@ bool CMainWnd::RouteFixedMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l, ui::L
         case kMsgDeviceItem:
             OnDeviceItemMessage(w, l);
             return true;
+        case kMsgAudioCaptureConnected:
+            SendAudioCaptureSettings();
+            return true;
         default:
             return false;
     }
@@ -214,8 +217,11 @@ ui::LRESULT CMainWnd::OnCopyData(ui::LPARAM l) {
     const auto* cds = reinterpret_cast<const CopyDataStruct*>(l);
     if (!cds) return 0;
     const size_t taken = copyData_.Take(*cds);
-    // Type 1 feeds the keyboard's audio spectrum and type 2 its audio colours
-    // once the audio light exists.
+    if (taken == 0) return 0;
+    if (cds->dwData == kCopyDataAudioLevels)
+        audioLight_->ProcessAudioLevels(copyData_, ClaimedKeyboardSlots());
+    else if (cds->dwData == kCopyDataAudioColours)
+        audioLight_->ForwardAudioColor(copyData_);
     return ui::LRESULT(taken);
 }
 
@@ -242,7 +248,11 @@ void CMainWnd::OnTimer(ui::WPARAM id) {
         case kDpiTimerId:
             SetupDpi();
             pm_.Invalidate();
-            // The audio-light start-up step runs here once the audio light exists.
+            // The capture program is connected only while something uses it.
+            if (audioLight_->AudioInUse()) {
+                audioLight_->ConnectAudioCapture();
+                if (audioLight_->Link().IsConnected()) SendAudioCaptureSettings();
+            }
             break;
         case kTrayMenuTimerId:
             ShowTrayMenu();
@@ -281,7 +291,7 @@ void CMainWnd::StopThreads() {
                                                    : "所有对象处于非激发状态，超时\n");
     }
     StopDeviceThreads();
-    // The audio capture program is disconnected here once the audio light exists.
+    audioLight_->Shutdown();
 }
 
 void CMainWnd::OnWindowDestroy() {

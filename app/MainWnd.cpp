@@ -11,6 +11,7 @@
 #include "app/ColorSelectWnd.h"
 #include "app/Dpi.h"
 #include "app/MainDeviceLinks.h"
+#include "app/MusicWnd.h"
 #include "app/SetWnd.h"
 #include "app/WindowHookBackend.h"
 #include "app/ipc/MessageNames.h"
@@ -20,6 +21,7 @@
 #include "app/pages/MousePadDevice.h"
 #include "app/pages/ZE6533Device.h"
 #include "app/pages/ProfileButtons.h"
+#include "audiolight/AudioStyle.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"
@@ -109,7 +111,10 @@ CMainWnd::CMainWnd()
     : bus_(std::make_unique<CAppBus>(this)),
       scanSlots_(std::make_unique<hid::scan::CInterfaceSlots>()),
       linkUi_(std::make_unique<CMainDeviceLinks>(*this)),
-      links_(std::make_unique<devices::links::CDeviceLinks>(*scanSlots_, registry_, *linkUi_)) {
+      links_(std::make_unique<devices::links::CDeviceLinks>(*scanSlots_, registry_, *linkUi_)),
+      audioLight_(std::make_unique<CAudioLight>(
+          bus_->Link(), int64_t(QCoreApplication::applicationPid()), AudioCaptureProgram(),
+          audiolight::AudioFileUserPath(), audiolight::AudioFileTemplatePath())) {
     RegisterHookAndGameMessages();
 }
 
@@ -159,12 +164,33 @@ void CMainWnd::OnFirstLayout(const ui::TNotifyUI&, const RouteHit&) {
     screen_ = ui::GetScreenSize();
     ShowWindow(false);
     // The scan ends its first pass with the instance message, which shows
-    // the window; the light synchronisation runs beside it. The audio light
-    // (slot 1) starts here once it exists.
+    // the window; the light synchronisation and the audio light run beside it.
     StartDeviceScan();
+    StartAudioLight();
     SetTimer(kDpiTimerId, 100);
     initialised_ = true;
-    // The audio-light settings file is loaded here once the audio light exists.
+    audioLight_->LoadAudioFile();
+}
+
+void CMainWnd::StartAudioLight() {
+    for (IShellDevice* d : devices_.Of(hid::kKindKeyboard)) {
+        if (auto* keyboard = dynamic_cast<pages::CTervanicKeyboardDevice*>(d)) {
+            audioLight_->SetKeyboard(&keyboard->Keyboard());
+            break;
+        }
+    }
+    StartThread(kAudioLightThreadSlot, "audio light", [this](platform::StopEvent& stop) {
+        audioLight_->RunDaemon(stop, [this] { PostMessage(kMsgAudioCaptureConnected, 0, 0); });
+    });
+}
+
+int CMainWnd::ClaimedKeyboardSlots() const {
+    int count = 0;
+    for (const hid::InterfaceSlot& slot : Slots())
+        if (slot.claimed &&
+            (slot.typeCode == hid::kTypeKeyboard || slot.typeCode == hid::kTypeKeyboardReceiver))
+            ++count;
+    return count;
 }
 
 // Without a scan thread the first scan pass finds nothing and ends at once;
@@ -398,6 +424,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::ProfileSwitchTimer, &CMainWnd::OnProfileSwitchCombo},
         {Route::ProfileList, &CMainWnd::OnProfileList},
         {Route::AudioLightLink, &CMainWnd::OnAudioLightSlider},
+        {Route::MusicWindow, &CMainWnd::OnMusicWindow},
         {Route::DeviceSwitching, &CMainWnd::OnDeviceSwitching},
         {Route::DeviceSelection, &CMainWnd::OnDeviceSelection},
         {Route::PageTabs, &CMainWnd::OnPageTabs},
@@ -490,7 +517,38 @@ void CMainWnd::OnAudioLightSlider(const ui::TNotifyUI& msg, const RouteHit&) {
     const std::string channel = msg.pSender->GetName().substr(0, 1);
     if (ui::CControlUI* label = FindControl(channel + "_light_label"))
         label->SetText(channel + " " + std::to_string(slider->GetValue()));
-    // The value goes to the audio capture program once the audio light exists.
+    static constexpr std::string_view kChannels = "RGB";
+    const size_t index = kChannels.find(char(std::toupper(channel.empty() ? ' ' : channel[0])));
+    if (index != std::string_view::npos)
+        audioLight_->SendLightSlider(int(index), slider->GetValue());
+}
+
+// After a connection the capture program learns the style colour and the
+// sliders' values, which it does not keep itself.
+void CMainWnd::SendAudioCaptureSettings() {
+    std::array<int, 3> values{255, 255, 255};
+    const char* const names[] = {"R_light_slider", "G_light_slider", "B_light_slider"};
+    for (size_t c = 0; c < values.size(); ++c)
+        if (auto* slider = FindControlAs<ui::CSliderUI>(names[c])) values[c] = slider->GetValue();
+    audioLight_->SendSettings(values);
+}
+
+void CMainWnd::OnMusicWindow(const ui::TNotifyUI&, const RouteHit&) {
+    OpenMusicWindow();
+}
+
+void CMainWnd::OpenMusicWindow() {
+    if (children_[kChildMusic]) return;
+    auto music = std::make_unique<MusicWnd>();
+    if (!music->Create(this, "  ", ui::WS_VISIBLE | ui::WS_POPUP, ui::WS_EX_TOOLWINDOW, 0, 0,
+                       MusicWnd::kWidth, MusicWnd::kHeight))
+        return;
+    music->SetDpi(dpi_);
+    music->SetAudioStyleInfo(audioLight_->GetAudioStyleInfo());
+    children_[kChildMusic] = music.get();
+    music->CenterWindow();
+    if (music->ShowModal() == 1) audioLight_->ConfirmAudioStyle(music->GetAudioStyleInfo());
+    children_[kChildMusic] = nullptr;
 }
 
 // Routes to features of the device pages and editors that do not exist yet:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppBus.h"
+#include "app/AudioLight.h"
 #include "app/CopyData.h"
 #include "app/GameLight.h"
 #include "app/Language.h"
@@ -118,6 +119,11 @@ class CMainWnd : public ui::WindowImplBase,
     void ShowAboutWindow();
     void ShowSettingsWindow(bool centre);
     void CloseChildWindows();
+    // Runs the music window; confirmed, its styles are kept and sent.
+    void OpenMusicWindow();
+    CAudioLight& AudioLight() { return *audioLight_; }
+    // Claimed interface slots of keyboards (cable or receiver).
+    int ClaimedKeyboardSlots() const;
 
     // Starts a worker in a thread slot; stopped and joined on WM_DESTROY.
     bool StartThread(int slot, std::string name, platform::WorkerThread::Body body);
@@ -197,6 +203,10 @@ class CMainWnd : public ui::WindowImplBase,
     void OnProfileList(const ui::TNotifyUI&, const RouteHit&);
     void OnProfileSwitchTimer();
     void OnAudioLightSlider(const ui::TNotifyUI&, const RouteHit&);
+    void OnMusicWindow(const ui::TNotifyUI&, const RouteHit&);
+    // The first keyboard's wire side to the audio light, and its daemon.
+    void StartAudioLight();
+    void SendAudioCaptureSettings();
     void OnFeatureRoute(const ui::TNotifyUI&, const RouteHit&);
     void ShowNotAvailable(ui::CControlUI* control);
     void OnDeviceSwitching(const ui::TNotifyUI&, const RouteHit&);
@@ -275,6 +285,7 @@ class CMainWnd : public ui::WindowImplBase,
     IShellDevice* selected_ = nullptr;
     CGameLight gameLight_;
     CCopyDataBuffers copyData_;
+    std::unique_ptr<CAudioLight> audioLight_;
     CLanguage language_;
     hooks::CDeviceHook deviceHook_;
 

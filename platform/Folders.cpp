@@ -15,7 +15,11 @@ std::string EnvOr(const char* name, const std::string& fallback) {
     return (v && *v) ? std::string(v) : fallback;
 }
 
-std::string HomeFolder() { return WithTrailingSlash(EnvOr("HOME", "/tmp")); }
+std::string HomeFolder() {
+    return WithTrailingSlash(EnvOr("HOME", "/tmp"));
+}
+
+}  // namespace
 
 std::string ExecutableFolder() {
     std::error_code ec;
@@ -23,8 +27,6 @@ std::string ExecutableFolder() {
     if (ec) return "./";
     return WithTrailingSlash(exe.parent_path().string());
 }
-
-}  // namespace
 
 std::string ToSlashPath(std::string path) {
     for (char& c : path)
@@ -39,7 +41,8 @@ std::string WithTrailingSlash(std::string folder) {
 }
 
 std::string ProgramFolder() {
-    if (const char* v = std::getenv("BROMMELIVANTOS_PROGRAM_DIR"); v && *v) return WithTrailingSlash(v);
+    if (const char* v = std::getenv("BROMMELIVANTOS_PROGRAM_DIR"); v && *v)
+        return WithTrailingSlash(v);
     const std::string exeDir = ExecutableFolder();
     std::error_code ec;
     if (fs::exists(exeDir + "skin", ec) || fs::exists(exeDir + "DefaultData", ec)) return exeDir;
@@ -48,13 +51,21 @@ std::string ProgramFolder() {
     return exeDir;
 }
 
-std::string DataHomeFolder() { return WithTrailingSlash(EnvOr("XDG_DATA_HOME", HomeFolder() + ".local/share")); }
+std::string DataHomeFolder() {
+    return WithTrailingSlash(EnvOr("XDG_DATA_HOME", HomeFolder() + ".local/share"));
+}
 
-std::string ConfigHomeFolder() { return WithTrailingSlash(EnvOr("XDG_CONFIG_HOME", HomeFolder() + ".config")); }
+std::string ConfigHomeFolder() {
+    return WithTrailingSlash(EnvOr("XDG_CONFIG_HOME", HomeFolder() + ".config"));
+}
 
-std::string TempFolder() { return WithTrailingSlash(EnvOr("TMPDIR", "/tmp")); }
+std::string TempFolder() {
+    return WithTrailingSlash(EnvOr("TMPDIR", "/tmp"));
+}
 
-std::string RuntimeFolder() { return WithTrailingSlash(EnvOr("XDG_RUNTIME_DIR", TempFolder())); }
+std::string RuntimeFolder() {
+    return WithTrailingSlash(EnvOr("XDG_RUNTIME_DIR", TempFolder()));
+}
 
 bool MakeFolders(const std::string& folder) {
     std::error_code ec;

@@ -9,6 +9,9 @@ namespace platform {
 // ../share/brommelivantos/ beside it once installed. BROMMELIVANTOS_PROGRAM_DIR
 // overrides it (tests).
 std::string ProgramFolder();
+// The folder of the running executable (the program's helper programs lie
+// beside it, built or installed).
+std::string ExecutableFolder();
 // $XDG_DATA_HOME or ~/.local/share/
 std::string DataHomeFolder();
 // $XDG_CONFIG_HOME or ~/.config/

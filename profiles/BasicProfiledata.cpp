@@ -75,14 +75,6 @@ void WriteKeyList(Json::Value& root, const std::vector<KeyRecord>& list) {
     }
 }
 
-// A file that exists but cannot be used (a hand edit gone wrong) is about to
-// be replaced by the factory settings: keep it beside as ".unreadable".
-void KeepUnreadableFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
-    ::rename(path.c_str(), (path + ".unreadable").c_str());
-}
-
 Json::Value& AsObject(Json::Value& root) {
     if (!root.isObject()) root = Json::Value(Json::objectValue);
     return root;

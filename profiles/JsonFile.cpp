@@ -314,4 +314,10 @@ std::string CJsonFile::MakeTimeStamp(std::chrono::system_clock::time_point when)
     return text;
 }
 
+void KeepUnreadableFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+    ::rename(path.c_str(), (path + ".unreadable").c_str());
+}
+
 }  // namespace profiles

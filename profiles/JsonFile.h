@@ -42,6 +42,11 @@ struct JsonReadResult {
     [[nodiscard]] std::string Describe() const;
 };
 
+// A file that exists but cannot be used (a hand edit gone wrong) is about to
+// be replaced by factory data: it is kept beside as "<path>.unreadable" so
+// that it can be mended instead of lost. Empty and non-regular files are left.
+void KeepUnreadableFile(const std::string& path);
+
 class CJsonFile {
   public:
     // Files larger than this read as null: no data file of the program comes

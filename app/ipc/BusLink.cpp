@@ -100,6 +100,12 @@ bool CBusLink::WindowExists(const QString& title) const {
     return reply.isValid() && reply.value();
 }
 
+uint32_t CBusLink::WindowOwnerPid(const QString& title) const {
+    if (!bus_.isConnected() || !bus_.interface()) return 0;
+    const QDBusReply<uint> reply = bus_.interface()->servicePid(WindowServiceName(title));
+    return reply.isValid() ? reply.value() : 0;
+}
+
 std::optional<int64_t> CBusLink::SendTo(const QString& title, const std::string& name,
                                         int64_t wParam, int64_t lParam, int timeoutMs) {
     if (!bus_.isConnected()) return std::nullopt;
@@ -131,6 +137,16 @@ std::optional<int64_t> CBusLink::CopyDataTo(const QString& title, int64_t wParam
     const QDBusReply<qlonglong> reply = bus_.call(call, QDBus::Block, timeoutMs);
     if (!reply.isValid()) return std::nullopt;
     return reply.value();
+}
+
+bool CBusLink::PostCopyDataTo(const QString& title, int64_t wParam, int64_t dataType,
+                              const QByteArray& data) {
+    if (!bus_.isConnected()) return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(WindowServiceName(title), kWindowPath,
+                                                       kWindowInterface, "CopyData");
+    call << qlonglong(wParam) << qlonglong(dataType) << data;
+    call.setAutoStartService(false);
+    return bus_.send(call);
 }
 
 int64_t CBusLink::DeliverMessage(const QString& name, qlonglong wParam, qlonglong lParam) {

@@ -69,6 +69,8 @@ class CBusLink : public QObject {
     bool Broadcast(const std::string& name, int64_t wParam, int64_t lParam);
     // True when a window with that title is reachable.
     bool WindowExists(const QString& title) const;
+    // The process id of the program that owns the window; 0 when none does.
+    uint32_t WindowOwnerPid(const QString& title) const;
     // Synchronous message to another program's window; nothing on time-out,
     // absence or refusal.
     std::optional<int64_t> SendTo(const QString& title, const std::string& name, int64_t wParam,
@@ -76,6 +78,9 @@ class CBusLink : public QObject {
     bool PostTo(const QString& title, const std::string& name, int64_t wParam, int64_t lParam);
     std::optional<int64_t> CopyDataTo(const QString& title, int64_t wParam, int64_t dataType,
                                       const QByteArray& data, int timeoutMs = kPeerTimeoutMs);
+    // The same data without waiting for the answer (a stream of frames).
+    bool PostCopyDataTo(const QString& title, int64_t wParam, int64_t dataType,
+                        const QByteArray& data);
 
     // D-Bus entry points (the adaptor calls these).
     int64_t DeliverMessage(const QString& name, qlonglong wParam, qlonglong lParam);

@@ -88,7 +88,7 @@ CTervanicUSBDevice* PageOfControl(ui::CControlUI* control) {
 }
 
 bool HandleProfileButton(CTervanicUSBDevice& page, const std::string& name, ui::CWindowWnd* owner,
-                         int dpi) {
+                         int dpi, const std::function<void()>& afterReset) {
     editors::CDeviceProfileUI* panel = page.ProfilePanel();
     const Asker ask{owner, dpi};
     auto is = [&name](const char* n) { return ui::EqualsNoCase(name, n); };
@@ -108,10 +108,12 @@ bool HandleProfileButton(CTervanicUSBDevice& page, const std::string& name, ui::
     } else if (is("device_reset_btn")) {
         if (!ask.Confirm("message_text_22")) return true;
         const ProfileChangeResult r = panel->ResetProfile();
-        if (r.Ok())
-            page.ApplySelectedProfile();
-        else
+        if (!r.Ok()) {
             TellFileTrouble(ask, r);
+            return true;
+        }
+        page.ApplySelectedProfile();
+        if (afterReset) afterReset();
     } else if (is("device_import_btn")) {
         if (const std::optional<std::string> path = ui::OpenFileDialog(owner, kProfileFileFilter))
             TellFileTrouble(ask, panel->ImportProfile(*path));

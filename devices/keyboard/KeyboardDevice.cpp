@@ -299,6 +299,18 @@ void CKeyboardDevice::SetAudioStyle(const AudioStyle& style) {
     WithPreview([&](LightPreview&) { lighting_.SetAudioStyle(style); });
 }
 
+int32_t CKeyboardDevice::AudioBand(size_t band) {
+    int32_t level = 0;
+    WithPreview([&](LightPreview&) { level = lighting_.Band(band); });
+    return level;
+}
+
+Rgb CKeyboardDevice::AudioColour() {
+    Rgb colour;
+    WithPreview([&](LightPreview&) { colour = lighting_.AudioColour(); });
+    return colour;
+}
+
 void CKeyboardDevice::SeedLighting(uint32_t seed) {
     WithPreview([&](LightPreview&) { lighting_.Seed(seed); });
 }

@@ -87,10 +87,18 @@ class CKeyboardDevice : public CProfiledDevice {
     int HostLightControl() const { return hostControl_.load(); }
 
     // --- lighting ---------------------------------------------------------------
+    // Whether the keyboard is open and its lights are driven from the host
+    // (modes 28 and 29 while the program controls the lights): then the
+    // audio light feeds it. Any thread.
+    bool TakesHostLights() const { return IsOpen() && StreamsLights(); }
     // Audio levels and colours from the audio light (any thread).
     void FeedAudioSpectrum(std::span<const int32_t> levels);
     void FeedAudioColor(std::span<const uint32_t> values);
     void SetAudioStyle(const AudioStyle& style);
+    // The band level the last audio feed left (until a music-mode step takes
+    // it) and the audio colour's red, green, blue.
+    int32_t AudioBand(size_t band);
+    Rgb AudioColour();
     // Frames sent to the keyboard since the start, and dropped because the
     // channel was busy.
     uint64_t StreamedFrames() const { return streamed_.load(); }

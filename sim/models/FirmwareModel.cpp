@@ -1,6 +1,11 @@
 #include "sim/models/FirmwareModel.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
 
 #include "sim/Descriptors.h"
 
@@ -234,8 +239,30 @@ uint8_t FirmwareModel::HandleData(const DataCommand& cmd, const uint8_t* report,
     }
     std::copy_n(report + kData, len, mem->begin() + offset);
     if (cmd.region == Region::LightFrame && offset == 0) ++lightFrames_;
+    if (cmd.region == Region::LightFrame && offset + len >= size_t(info_[5]) * 3) LogLightFrame();
     writeInProgress_ = {cmd.code, offset + len};
     return kStatusOk;
+}
+
+// With BROMMELIVANTOS_SIM_FRAME_LOG naming a file, every light frame the
+// host completes adds a line there: monotonic time in microseconds, the
+// product, the frame's number, the sum of its bytes and how many are not 0.
+// It lets a test or a measurement outside the program see the stream.
+void FirmwareModel::LogLightFrame() {
+    static const char* path = std::getenv("BROMMELIVANTOS_SIM_FRAME_LOG");
+    if (!path || !*path) return;
+    FILE* log = std::fopen(path, "a");
+    if (!log) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const size_t length = std::min(lightFrame_.size(), size_t(info_[5]) * 3);
+    const auto end = lightFrame_.begin() + std::ptrdiff_t(length);
+    const unsigned long sum = std::accumulate(lightFrame_.begin(), end, 0ul);
+    const long lit = std::count_if(lightFrame_.begin(), end, [](uint8_t b) { return b != 0; });
+    std::fprintf(log, "%lld %s %llu %lu %ld\n",
+                 static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000, Name().c_str(),
+                 static_cast<unsigned long long>(lightFrames_), sum, lit);
+    std::fclose(log);
 }
 
 uint8_t FirmwareModel::HandleControl(uint8_t code, std::vector<uint8_t>& data) {

@@ -162,6 +162,7 @@ class FirmwareModel : public SimDevice {
     uint8_t HandleControl(uint8_t code, std::vector<uint8_t>& data);
     void Answer(uint8_t code, const uint8_t* report, uint8_t status,
                 const std::vector<uint8_t>& data);
+    void LogLightFrame();
 
     FirmwareFacts facts_;
     bool receiver_;

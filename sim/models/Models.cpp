@@ -28,6 +28,7 @@ const std::vector<ProductInfo>& Products() {
         {"mousepad", 0x320F, 0x1004, 0x0101, ModelKind::MousePad, false},
         {"headset", 0x0C76, 0x1630, 0x0100, ModelKind::Headset, false},
         {"keyboard-old-firmware", 0x320F, 0x5084, 0x0106, ModelKind::Keyboard, false, false},
+        {"keyboard-music", 0x320F, 0x5084, 0x0107, ModelKind::Keyboard, false, false, true},
     };
     return products;
 }
@@ -37,8 +38,10 @@ std::shared_ptr<FirmwareModel> MakeFirmwareModel(const std::string& name) {
         if (name != p.name) continue;
         if (p.kind == ModelKind::Headset)
             return std::make_shared<HeadsetModel>(p.name, p.vendorId, p.productId, p.version);
+        FirmwareFacts facts = FactsOf(p.kind);
+        if (p.hostDrivenLights && facts.settings.size() > 1) facts.settings[1] = 0xFE;
         return std::make_shared<FirmwareModel>(p.name, p.vendorId, p.productId, p.version,
-                                               FactsOf(p.kind), p.receiver);
+                                               std::move(facts), p.receiver);
     }
     return nullptr;
 }

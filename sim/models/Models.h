@@ -18,6 +18,9 @@ struct ProductInfo {
     bool receiver;
     // Part of the demo set ("all"); a variant only by its own name.
     bool demo = true;
+    // The first profile's page is left in a host-driven light mode (mode
+    // code 0xFE), as the host's music or ambient mode leaves a keyboard.
+    bool hostDrivenLights = false;
 };
 
 // mouse, mouse-receiver, keyboard, keyboard-receiver, mousepad, headset: the

@@ -32,6 +32,7 @@
 #include "profiles/ProfileList.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/BoxAnswers.h"
 #include "tests/mouse/FactoryPage.h"
 #include "tests/mouse/MouseRig.h"
 #include "tests/ui/UiTestSupport.h"
@@ -68,30 +69,6 @@ std::string ReadText(const std::string& path) {
 std::string Text(const char* key) {
     return ui::CResourceManager::Instance().GetText(key);
 }
-
-// Answers every message box the window runs while it lives, confirming or
-// not, and keeps what each one said.
-class BoxAnswers {
-  public:
-    explicit BoxAnswers(bool confirm) : confirm_(confirm) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start();
-    }
-    std::vector<std::string> said;
-
-  private:
-    void Answer() {
-        app::CMsgWnd* box = app::OpenMessageBox();
-        if (!box || box->IsClosing()) return;
-        ui::CControlUI* text = box->FindControl("MessageText");
-        said.push_back(text ? text->GetText() : std::string());
-        box->GetPaintManager().SendNotify(box->FindControl(confirm_ ? "confirm_btn" : "cancel_btn"),
-                                          "click");
-    }
-    bool confirm_;
-    QTimer timer_;
-};
 
 // Chooses `path` in the next file dialog the window opens.
 class FileDialogAnswer {

@@ -48,7 +48,8 @@ void PrintHelp(std::ostream& out) {
            "                   mousepad, headset, or all (every one of them)\n"
            "  --trace          print every report written (\"> \") and read (\"< \") as hex\n"
            "  --json           machine-readable output where a command supports it\n"
-           "  --force          touch real devices even while the program is running\n"
+           "  --force          touch real devices, and change profile lists and the audio\n"
+           "                   styles, even while the program is running\n"
            "  --help           show this help\n\n"
            "Commands:\n";
     auto commands = ctl::Commands();
