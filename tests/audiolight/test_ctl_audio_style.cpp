@@ -12,6 +12,7 @@
 
 #include "platform/InstanceLock.h"
 #include "profiles/JsonFile.h"
+#include "tests/RunCommand.h"
 #include "tests/profiles/TempDir.h"
 
 namespace {
@@ -36,14 +37,7 @@ class CtlAudioStyle : public ::testing::Test {
                                 std::getenv("BROMMELIVANTOS_SOURCE_DIR") + "' '" +
                                 std::getenv("BROM_CTL") + "' " + args + " 2>&1";
         CtlRun r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = RunCommand(cmd, r.exitCode);
         return r;
     }
     std::string File() const { return dir.path() + "BROMMELIVANTOS/AudioFile.json"; }
