@@ -9,7 +9,7 @@
 
 #include "audiolight/AudioLevels.h"
 #include "audiolight/capture/CaptureControl.h"
-#include "audiolight/capture/Spectrum.h"
+#include "audiolight/capture/LevelAnalyser.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::vector<float> Music(size_t n) {
 
 // One hop of samples in, one frame out (what happens 60 times a second).
 void BM_CaptureFrame(benchmark::State& state) {
-    capture::CSpectrumAnalyser analyser(48000);
+    capture::CLevelAnalyser analyser(48000);
     const std::vector<float> samples = Music(48000);
     size_t at = 0;
     int64_t frames = 0;

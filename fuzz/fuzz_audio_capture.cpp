@@ -14,7 +14,7 @@
 #include "audiolight/AudioLevels.h"
 #include "audiolight/AudioStyle.h"
 #include "audiolight/capture/CaptureControl.h"
-#include "audiolight/capture/Spectrum.h"
+#include "audiolight/capture/LevelAnalyser.h"
 #include "audiolight/capture/WavFile.h"
 #include "profiles/JsonAccess.h"
 #include "profiles/JsonFile.h"
@@ -26,7 +26,7 @@ using namespace audiolight;
 void Wav(std::span<const uint8_t> bytes) {
     capture::WavAudio wav = capture::ParseWav(bytes);
     if (!wav.Ok() || wav.samples.size() > 48000) return;
-    capture::CSpectrumAnalyser analyser(wav.sampleRate);
+    capture::CLevelAnalyser analyser(wav.sampleRate);
     analyser.Push(wav.samples, [](const LevelFrame& f) {
         for (int32_t v : f)
             if (v < 0 || v > capture::kLevelFull) std::abort();

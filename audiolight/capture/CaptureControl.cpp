@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audiolight/CaptureLink.h"
-#include "audiolight/capture/Spectrum.h"
+#include "audiolight/capture/LevelAnalyser.h"
 
 namespace audiolight::capture {
 namespace {

@@ -117,8 +117,8 @@ void CPulseMonitorSource::OnSinkInfo(pa_context*, const pa_sink_info* info, int 
 
 void CPulseMonitorSource::ConnectStream(const char* monitor) {
     DropStream();
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kPulseRate, 1};
-    stream_ = pa_stream_new(context_, "levels", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kPulseRate, 1};
+    stream_ = pa_stream_new(context_, "levels", &format, nullptr);
     if (!stream_) {
         SetError("cannot make a record stream");
         return;

@@ -22,7 +22,7 @@
 #include "audiolight/CaptureLink.h"
 #include "audiolight/capture/AudioSource.h"
 #include "audiolight/capture/CaptureControl.h"
-#include "audiolight/capture/Spectrum.h"
+#include "audiolight/capture/LevelAnalyser.h"
 #include "audiolight/capture/WavFile.h"
 #include "platform/Debug.h"
 #include "platform/InstanceLock.h"
@@ -99,7 +99,7 @@ int RunPrint(const Options& o) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    CSpectrumAnalyser analyser(source->SampleRate());
+    CLevelAnalyser analyser(source->SampleRate());
     if (!source->Start([&](std::span<const float> s) { analyser.Push(s, PrintFrame); })) {
         std::fprintf(stderr, "no audio input: %s\n", source->Error().c_str());
         return 1;
@@ -161,7 +161,7 @@ class CCaptureApp : public QObject {
             platform::DebugOutF("audio capture: %s", error.c_str());
             return;
         }
-        analyser_ = std::make_unique<CSpectrumAnalyser>(source_->SampleRate());
+        analyser_ = std::make_unique<CLevelAnalyser>(source_->SampleRate());
         const bool started = source_->Start([this](std::span<const float> s) {
             analyser_->Push(s, [this](const LevelFrame& f) {
                 // A long silence wakes nobody: after kSettledFrames silent
@@ -218,7 +218,7 @@ class CCaptureApp : public QObject {
     CCaptureControl control_;
     platform::InstanceLock lock_;
     std::unique_ptr<IAudioSource> source_;
-    std::unique_ptr<CSpectrumAnalyser> analyser_;
+    std::unique_ptr<CLevelAnalyser> analyser_;
     QTimer tend_;
     int silentFrames_ = 0;       // UI thread
     int audioSilentFrames_ = 0;  // audio thread

@@ -116,24 +116,24 @@ std::optional<KeyAssignmentBytes> ItemNamed(std::span<const FunctionItem> items,
 }
 
 // "key:" names: modifiers joined with "+", then a key of the table.
-std::optional<KeyAssignmentBytes> ParseKey(std::string_view spec) {
+std::optional<KeyAssignmentBytes> ParseKey(std::string_view arg) {
     uint8_t mods = 0;
     for (bool found = true; found;) {
         found = false;
         for (const ModifierName& m : kModifiers) {
             const std::string prefix = std::string(m.name) + "+";
-            if (StartsWithText(spec, prefix) && spec.size() > prefix.size()) {
+            if (StartsWithText(arg, prefix) && arg.size() > prefix.size()) {
                 mods |= m.bit;
-                spec.remove_prefix(prefix.size());
+                arg.remove_prefix(prefix.size());
                 found = true;
             }
         }
     }
-    if (SameText(spec, "none")) return KeyAssignmentBytes{kTypeKey, mods, 0};
+    if (SameText(arg, "none")) return KeyAssignmentBytes{kTypeKey, mods, 0};
     for (const ModifierName& m : kModifiers)
-        if (SameText(spec, m.name)) return KeyAssignmentBytes{kTypeKey, uint8_t(mods | m.bit), 0};
+        if (SameText(arg, m.name)) return KeyAssignmentBytes{kTypeKey, uint8_t(mods | m.bit), 0};
     for (const KeyTableRow& row : KeyTable().subspan(8))
-        if (SameText(RowName(row), spec)) {
+        if (SameText(RowName(row), arg)) {
             if (row.type != kTypeKey)
                 return mods ? std::nullopt
                             : std::optional{KeyAssignmentBytes{row.type, row.data1, row.data2}};
@@ -159,9 +159,9 @@ struct Options {
     std::vector<std::pair<std::string_view, int>> values;
     bool ok = true;
 };
-Options ParseOptions(std::string_view spec) {
+Options ParseOptions(std::string_view arg) {
     Options o;
-    const std::vector<std::string_view> parts = Split(spec, ',');
+    const std::vector<std::string_view> parts = Split(arg, ',');
     o.word = parts[0];
     for (size_t i = 1; i < parts.size(); ++i) {
         const size_t eq = parts[i].find('=');
@@ -181,8 +181,8 @@ int OptionOr(const Options& o, std::string_view name, int fallback) {
     return fallback;
 }
 
-std::optional<KeyAssignmentBytes> ParseRepetition(std::string_view spec, bool wheel) {
-    const Options o = ParseOptions(spec);
+std::optional<KeyAssignmentBytes> ParseRepetition(std::string_view arg, bool wheel) {
+    const Options o = ParseOptions(arg);
     const char* first = wheel ? "up" : "left";
     const char* second = wheel ? "down" : "right";
     if (!o.ok || !(SameText(o.word, first) || SameText(o.word, second))) return std::nullopt;
@@ -201,28 +201,28 @@ std::string RepetitionName(KeyAssignmentBytes a, bool wheel) {
            ",delay=" + std::to_string(r.delay) + ",speed=" + std::to_string(r.speed);
 }
 
-std::optional<KeyAssignmentBytes> ParseMacro(std::string_view spec,
+std::optional<KeyAssignmentBytes> ParseMacro(std::string_view arg,
                                              const std::vector<std::string>& names,
                                              std::string* error) {
     // The name may hold commas; options are the trailing ",repeat=" / ",mode=".
     uint8_t type = kTypeMacro;
     int second = 0;
     for (const auto& [key, isRepeat] : {std::pair{",repeat=", true}, {",mode=", false}}) {
-        const size_t at = spec.rfind(key);
+        const size_t at = arg.rfind(key);
         if (at == std::string_view::npos) continue;
-        const std::optional<int> v = Number(spec.substr(at + std::string_view(key).size()));
+        const std::optional<int> v = Number(arg.substr(at + std::string_view(key).size()));
         if (!v || *v < 0 || *v > (isRepeat ? 255 : 3)) {
             if (error) *error = isRepeat ? "repeat must be 0..255" : "mode must be 0..3";
             return std::nullopt;
         }
         type = isRepeat ? kTypeMacroRepeat : kTypeMacro;
         second = *v;
-        spec = spec.substr(0, at);
+        arg = arg.substr(0, at);
         break;
     }
     for (size_t i = 0; i < names.size() && i < 256; ++i)
-        if (names[i] == spec) return KeyAssignmentBytes{type, uint8_t(i), uint8_t(second)};
-    if (error) *error = "no macro named '" + std::string(spec) + "'";
+        if (names[i] == arg) return KeyAssignmentBytes{type, uint8_t(i), uint8_t(second)};
+    if (error) *error = "no macro named '" + std::string(arg) + "'";
     return std::nullopt;
 }
 
@@ -320,36 +320,36 @@ std::optional<ParsedFunction> ParseFunctionName(std::string_view text,
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos) return fail("a function is KIND:VALUE or default");
     const std::string_view kind = text.substr(0, colon);
-    const std::string_view spec = text.substr(colon + 1);
-    if (SameText(kind, "key")) return bytes(ParseKey(spec), "unknown key");
-    if (SameText(kind, "mouse")) return bytes(ItemNamed(kMouseButtons, spec), "unknown button");
+    const std::string_view arg = text.substr(colon + 1);
+    if (SameText(kind, "key")) return bytes(ParseKey(arg), "unknown key");
+    if (SameText(kind, "mouse")) return bytes(ItemNamed(kMouseButtons, arg), "unknown button");
     if (SameText(kind, "dpi")) {
         if (keyboard) return fail("a keyboard has no DPI functions");
-        return bytes(ItemNamed(kDpi, spec), "dpi is up, down or cycle");
+        return bytes(ItemNamed(kDpi, arg), "dpi is up, down or cycle");
     }
-    if (SameText(kind, "media")) return bytes(ItemNamed(kMedia, spec), "unknown media function");
+    if (SameText(kind, "media")) return bytes(ItemNamed(kMedia, arg), "unknown media function");
     if (SameText(kind, "system"))
-        return bytes(ItemNamed(kSystem, spec), "system is power, sleep or wakeup");
+        return bytes(ItemNamed(kSystem, arg), "system is power, sleep or wakeup");
     if (SameText(kind, "combo"))
-        return bytes(ItemNamed(kCombinations, spec), "unknown key combination");
-    if (SameText(kind, "swing")) return bytes(ParseRepetition(spec, false), "swing:left|right,...");
-    if (SameText(kind, "wheel")) return bytes(ParseRepetition(spec, true), "wheel:up|down,...");
+        return bytes(ItemNamed(kCombinations, arg), "unknown key combination");
+    if (SameText(kind, "swing")) return bytes(ParseRepetition(arg, false), "swing:left|right,...");
+    if (SameText(kind, "wheel")) return bytes(ParseRepetition(arg, true), "wheel:up|down,...");
     if (SameText(kind, "fire")) {
-        const std::string withWord = "fire," + std::string(spec);  // outlives the options
+        const std::string withWord = "fire," + std::string(arg);  // outlives the options
         const Options o = ParseOptions(withWord);
         if (!o.ok) return fail("fire:interval=N,clicks=N");
         return ParsedFunction{false,
                               EncodeFire(OptionOr(o, "interval", 0), OptionOr(o, "clicks", 1))};
     }
-    if (SameText(kind, "macro")) return bytes(ParseMacro(spec, macroNames, error), "");
+    if (SameText(kind, "macro")) return bytes(ParseMacro(arg, macroNames, error), "");
     if (SameText(kind, "gun")) {
         if (keyboard) return fail("a keyboard has no gun keys");
-        const std::optional<int> n = Number(spec);
+        const std::optional<int> n = Number(arg);
         if (!n || *n < 1 || *n > kGunItems) return fail("gun is 1..4");
         return ParsedFunction{false, {kTypeGun, uint8_t(*n - 1), 0}};
     }
     if (SameText(kind, "raw")) {
-        const std::vector<std::string_view> p = Split(spec, ',');
+        const std::vector<std::string_view> p = Split(arg, ',');
         std::array<int, 3> v{};
         for (size_t i = 0; i < 3; ++i) {
             const std::optional<int> b = i < p.size() ? HexByte(p[i]) : std::nullopt;

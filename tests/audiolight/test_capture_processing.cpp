@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "audiolight/capture/CaptureControl.h"
-#include "audiolight/capture/Spectrum.h"
+#include "audiolight/capture/LevelAnalyser.h"
 #include "audiolight/capture/WavFile.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::vector<float> Tone(double hz, double amplitude, unsigned rate, double secon
     return s;
 }
 
-std::vector<LevelFrame> Frames(CSpectrumAnalyser& a, const std::vector<float>& samples) {
+std::vector<LevelFrame> Frames(CLevelAnalyser& a, const std::vector<float>& samples) {
     std::vector<LevelFrame> frames;
     a.Push(samples, [&](const LevelFrame& f) { frames.push_back(f); });
     return frames;
@@ -48,7 +48,7 @@ TEST(Spectrum, ATonePeaksInItsBinOfBothSpectra) {
     const Case cases[] = {{100, 19, 182, 3, 8}, {1000, 67, 326, 1, 1}, {5000, 100, 427, 1, 1}};
     for (unsigned rate : {48000u, 44100u}) {
         for (const Case& c : cases) {
-            CSpectrumAnalyser a(rate);
+            CLevelAnalyser a(rate);
             const auto frames = Frames(a, Tone(c.hz, 0.5, rate, 0.25));
             ASSERT_FALSE(frames.empty());
             const LevelFrame& f = frames.back();
@@ -66,7 +66,7 @@ TEST(Spectrum, ATonePeaksInItsBinOfBothSpectra) {
 }
 
 TEST(Spectrum, SixtyFramesASecondAndSilenceAfterTheToneLeavesTheWindow) {
-    CSpectrumAnalyser a(48000);
+    CLevelAnalyser a(48000);
     EXPECT_EQ(a.Hop(), 800u);
     auto samples = Tone(440, 0.8, 48000, 0.5);
     samples.resize(48000, 0.0f);  // then half a second of silence
@@ -89,7 +89,7 @@ TEST(Spectrum, LevelsAreLinearInDecibelsFromMinus72) {
 }
 
 TEST(Spectrum, SamplesBeyondFullScaleOrNotNumbersDoNotBreakAFrame) {
-    CSpectrumAnalyser a(48000);
+    CLevelAnalyser a(48000);
     std::vector<float> s(4096, 1e30f);
     s[7] = std::numeric_limits<float>::quiet_NaN();
     s[9] = -std::numeric_limits<float>::infinity();

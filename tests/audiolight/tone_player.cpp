@@ -63,12 +63,12 @@ int main(int argc, char** argv) {
         else if (a == "--buffer-ms")
             bufferMs = std::clamp(v, 5.0, 2000.0);
     }
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, 1};
     pa_buffer_attr attr;
     std::memset(&attr, 0xFF, sizeof attr);
     attr.tlength = uint32_t(bufferMs * kRate / 1000) * uint32_t(sizeof(float));
     int error = 0;
-    pa_simple* s = pa_simple_new(nullptr, "brom tone", PA_STREAM_PLAYBACK, nullptr, "tone", &spec,
+    pa_simple* s = pa_simple_new(nullptr, "brom tone", PA_STREAM_PLAYBACK, nullptr, "tone", &format,
                                  nullptr, &attr, &error);
     if (!s) {
         std::fprintf(stderr, "no audio server: %s\n", pa_strerror(error));

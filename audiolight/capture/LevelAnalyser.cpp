@@ -1,4 +1,4 @@
-#include "audiolight/capture/Spectrum.h"
+#include "audiolight/capture/LevelAnalyser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ int32_t AmplitudeLevel(double amplitude) {
     return static_cast<int32_t>(std::lround(std::clamp(level, 0.0, double(kLevelFull))));
 }
 
-CSpectrumAnalyser::CSpectrumAnalyser(unsigned sampleRate)
+CLevelAnalyser::CLevelAnalyser(unsigned sampleRate)
     : rate_(std::clamp(sampleRate, 8000u, 384000u)),
       hop_(std::max<size_t>(1, rate_ / kFramesPerSecond)),
       fft_(kiss_fftr_alloc(int(kFftSize), 0, nullptr, nullptr)),
@@ -34,11 +34,11 @@ CSpectrumAnalyser::CSpectrumAnalyser(unsigned sampleRate)
     MapBins(kFineBins, kCoarseBins);
 }
 
-CSpectrumAnalyser::~CSpectrumAnalyser() {
+CLevelAnalyser::~CLevelAnalyser() {
     kiss_fftr_free(fft_);
 }
 
-void CSpectrumAnalyser::MapBins(size_t count, size_t offset) {
+void CLevelAnalyser::MapBins(size_t count, size_t offset) {
     const double binHz = double(rate_) / kFftSize;
     const double ratio = std::log(kHighHz / kLowHz);
     const long last = long(kFftSize / 2);
@@ -62,7 +62,7 @@ void CSpectrumAnalyser::MapBins(size_t count, size_t offset) {
     }
 }
 
-double CSpectrumAnalyser::BinAmplitude(const OutputBin& bin) const {
+double CLevelAnalyser::BinAmplitude(const OutputBin& bin) const {
     if (bin.blend >= 0.0f) {
         const double a = std::sqrt(double(power_[bin.first]));
         const double b = std::sqrt(double(power_[bin.last]));
@@ -72,7 +72,7 @@ double CSpectrumAnalyser::BinAmplitude(const OutputBin& bin) const {
     return std::sqrt(double(*peak));
 }
 
-void CSpectrumAnalyser::ComputeFrame(LevelFrame& out) {
+void CLevelAnalyser::ComputeFrame(LevelFrame& out) {
     if (zeroRun_ >= kFftSize) {
         out.fill(0);
         return;
@@ -87,8 +87,8 @@ void CSpectrumAnalyser::ComputeFrame(LevelFrame& out) {
         out[j] = AmplitudeLevel(BinAmplitude(bins_[j]));
 }
 
-void CSpectrumAnalyser::Push(std::span<const float> samples,
-                             const std::function<void(const LevelFrame&)>& onFrame) {
+void CLevelAnalyser::Push(std::span<const float> samples,
+                          const std::function<void(const LevelFrame&)>& onFrame) {
     LevelFrame frame;
     for (float s : samples) {
         history_[write_] = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;

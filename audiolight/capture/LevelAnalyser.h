@@ -44,12 +44,12 @@ inline constexpr double kFloorDb = -72.0;
 // The level of an amplitude (1.0 = full scale).
 int32_t AmplitudeLevel(double amplitude);
 
-class CSpectrumAnalyser {
+class CLevelAnalyser {
   public:
-    explicit CSpectrumAnalyser(unsigned sampleRate);
-    ~CSpectrumAnalyser();
-    CSpectrumAnalyser(const CSpectrumAnalyser&) = delete;
-    CSpectrumAnalyser& operator=(const CSpectrumAnalyser&) = delete;
+    explicit CLevelAnalyser(unsigned sampleRate);
+    ~CLevelAnalyser();
+    CLevelAnalyser(const CLevelAnalyser&) = delete;
+    CLevelAnalyser& operator=(const CLevelAnalyser&) = delete;
 
     unsigned SampleRate() const { return rate_; }
     // Samples between two frames.
