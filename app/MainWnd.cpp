@@ -18,8 +18,8 @@
 #include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
 #include "app/pages/MousePadDevice.h"
-#include "app/pages/ZE6533Device.h"
 #include "app/pages/ProfileButtons.h"
+#include "app/pages/ZE6533Device.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"
@@ -336,7 +336,8 @@ void CMainWnd::OnMenuItem(const std::string& name) {
         ShowAboutWindow();
     else if (ui::EqualsNoCase(name, "setwnd_menu"))
         ShowSettingsWindow(false);
-    // The macro action items go to the macro editor once it exists.
+    else
+        (void)OnMacroMenuItem(name);
 }
 
 // ---- dialogs ------------------------------------------------------------
@@ -412,6 +413,8 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::KeyEditor, &CMainWnd::OnKeyEditorEvent},
         {Route::KeyComboOwnHandler, &CMainWnd::OnKeyEditorEvent},
         {Route::KeyAssignmentRefresh, &CMainWnd::OnKeyEditorEvent},
+        {Route::MacroEditor, &CMainWnd::OnMacroEditorEvent},
+        {Route::MacroRecorder, &CMainWnd::OnMacroRecorderEvent},
     };
     for (const Row& r : kHandlers)
         if (r.route == route) return r.handler;

@@ -1,6 +1,7 @@
 #include "editors/CustomControls.h"
 
 #include "editors/KeySetControl.h"
+#include "editors/MacroControl.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -51,6 +52,7 @@ void RegisterCustomControls() {
     Register<CAudioRecordUI>("CAudioRecordUI");
     RegisterDeviceProfileControls();
     Register<CKeySetControlUI>("CKeySetControlUI");
+    Register<CMacroControlUI>("CMacroControlUI");
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------

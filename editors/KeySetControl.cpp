@@ -5,7 +5,7 @@
 
 #include "devices/macro/KeyFunctions.h"
 #include "devices/macro/KeyTable.h"
-#include "ui/Builder.h"
+#include "editors/SkinParts.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
 #include "ui/List.h"
@@ -62,17 +62,7 @@ T* CKeySetControlUI::FindAs(const char* name, const char* iface) const {
 }
 
 bool CKeySetControlUI::LoadOwnSkin() {
-    ui::CDialogBuilder builder;
-    std::unique_ptr<ui::CControlUI> root(builder.Create(kSkin, nullptr, GetManager()));
-    auto* container =
-        root ? static_cast<ui::CContainerUI*>(root->GetInterface("Container")) : nullptr;
-    if (!container) return false;
-    while (container->GetCount() > 0) {
-        ui::CControlUI* child = container->GetItemAt(0);
-        container->RemoveAt(0, true);
-        Add(child);
-    }
-    return true;
+    return AddChildrenFromSkin(*this, kSkin);
 }
 
 bool CKeySetControlUI::InitControls() {

@@ -139,6 +139,7 @@ void CTervanicUSBDevice::BindPageButtons() {
         }
     }
     BindKeyEditor();
+    BindMacroEditor();
 }
 
 void CTervanicUSBDevice::BindProfilePanel() {

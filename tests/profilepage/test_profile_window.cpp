@@ -5,6 +5,7 @@
 // keeps handling events, and the mouse switching its profile itself. One
 // window per process.
 #include <gtest/gtest.h>
+#include "tests/app/DialogAnswers.h"
 #include "tests/app/ShellEnvironment.h"
 
 #include <QApplication>
@@ -44,6 +45,8 @@ namespace {
 using namespace std::chrono_literals;
 using app::pages::CTervanicMouseDevice;
 using app::pages::CTervanicUSBDevice;
+using apptest::BoxAnswers;
+using apptest::FileDialogAnswer;
 using apptest::PumpUntil;
 using editors::CDeviceProfileUI;
 using profiles::CJsonFile;
@@ -68,55 +71,6 @@ std::string ReadText(const std::string& path) {
 std::string Text(const char* key) {
     return ui::CResourceManager::Instance().GetText(key);
 }
-
-// Answers every message box the window runs while it lives, confirming or
-// not, and keeps what each one said.
-class BoxAnswers {
-  public:
-    explicit BoxAnswers(bool confirm) : confirm_(confirm) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start();
-    }
-    std::vector<std::string> said;
-
-  private:
-    void Answer() {
-        app::CMsgWnd* box = app::OpenMessageBox();
-        if (!box || box->IsClosing()) return;
-        ui::CControlUI* text = box->FindControl("MessageText");
-        said.push_back(text ? text->GetText() : std::string());
-        box->GetPaintManager().SendNotify(box->FindControl(confirm_ ? "confirm_btn" : "cancel_btn"),
-                                          "click");
-    }
-    bool confirm_;
-    QTimer timer_;
-};
-
-// Chooses `path` in the next file dialog the window opens.
-class FileDialogAnswer {
-  public:
-    explicit FileDialogAnswer(std::string path) : path_(std::move(path)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            timer_.stop();
-            // What the user types: the name edit holds the whole path.
-            dialog->selectFile(QString::fromStdString(path_));
-            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                edit->setText(QString::fromStdString(path_));
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-            answered = true;
-        });
-        timer_.start();
-    }
-    bool answered = false;
-
-  private:
-    std::string path_;
-    QTimer timer_;
-};
 
 class ProfileWindowTest : public ::testing::Test {
   protected:
