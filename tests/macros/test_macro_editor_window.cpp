@@ -286,4 +286,160 @@ TEST_F(MacroEditorTest, ARecordedMacroAssignedToAKeyReachesTheMouse) {
     EXPECT_EQ(MouseKey(kBack), (KeyAssignmentBytes{0x70, 0x00, 0x00}));
 }
 
+// The recorder through the window's hook messages, injected by the test
+// backend: where each placement puts an event and which delays it sets.
+class MacroRecorderTest : public MacroWindowTest {
+  protected:
+    void SetUp() override {
+        MacroWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        backend = new hooks::CTestHookBackend;
+        wnd->DeviceHook().SetBackend(std::unique_ptr<hooks::IHookBackend>(backend));
+        WriteList({{"m", "g"}});
+    }
+    // A key by its set-1 scan code, pressed or released.
+    void Key(uint32_t scan, bool down) {
+        hooks::KeyboardHookRecord r{0, scan, down ? 0u : hooks::KeyboardHookRecord::kFlagUp, 0, 0};
+        (void)backend->InjectKey(0, down ? hooks::kKeyDown : hooks::kKeyUp, &r);
+    }
+    void Button(uint32_t message, QPoint at = QPoint(-5000, -5000)) {
+        hooks::MouseHookRecord r{at.x(), at.y(), 0, 0, 0, 0, 0};
+        (void)backend->InjectButton(0, message, &r);
+    }
+    void StartWith(const std::vector<MacroEvent>& events) {
+        WriteEvents(folder + "g.mac", events);
+        ChooseMacro(0);
+    }
+    hooks::CTestHookBackend* backend = nullptr;
+};
+
+constexpr uint32_t kA = 0x1E, kB = 0x30, kC = 0x2E;
+
+TEST_F(MacroRecorderTest, TheFirstEventOfANewEditorLeavesTheRowBeforeItAlone) {
+    StartWith({Ev(kKey, true, 0x04, 10)});
+    Click("macro_btn_starredio");
+    Key(kB, true);
+    EXPECT_EQ(macros->ShownEvents(),
+              (std::vector<MacroEvent>{Ev(kKey, true, 0x04, 10), Ev(kKey, true, 0x05, 0)}));
+    uitest::Pump(300);
+    Key(kB, false);
+    // The next one stores the time between them on the one before it.
+    const std::vector<MacroEvent> rows = macros->ShownEvents();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_GE(rows[1].delay, 250u);
+    EXPECT_LT(rows[1].delay, 60000u);
+    EXPECT_EQ(rows[2], Ev(kKey, false, 0x05, 0));
+    Click("macro_btn_stopredio");
+    EXPECT_EQ(Saved(0).size(), 3u);
+}
+
+TEST_F(MacroRecorderTest, AFixedDelayAbove65535IsHeldAndShown) {
+    StartWith({});
+    ChooseFixedDelay("100000");
+    Click("macro_btn_starredio");
+    EXPECT_EQ(Text("macro_fixed_time_edit"), "65535");
+    EXPECT_EQ(macros->FixedDelay(), 65535u);
+    Key(kA, true);
+    EXPECT_EQ(macros->ShownEvents(), std::vector<MacroEvent>{Ev(kKey, true, 0x04, 0)});
+    Key(kA, false);
+    Click("macro_btn_stopredio");
+    EXPECT_EQ(Saved(0),
+              (std::vector<MacroEvent>{Ev(kKey, true, 0x04, 65535), Ev(kKey, false, 0x04, 65535)}));
+    // Inserted mouse actions take the fixed delay too.
+    MenuItem("right_down");
+    EXPECT_EQ(Saved(0).back(), Ev(kButton, true, 0x02, 65535));
+}
+
+TEST_F(MacroRecorderTest, InsertBeforeRowZeroKeepsTheOldRowSelected) {
+    StartWith({Ev(kKey, true, 0x04, 10), Ev(kKey, false, 0x04, 20)});
+    ChooseFixedDelay("100");
+    ChooseRow(0);
+    MenuItem("redio_previous_constant_time");
+    ASSERT_TRUE(macros->IsRecording());
+    EXPECT_EQ(wnd->DeviceHook().Mode(), 8);
+    Key(kC, true);
+    EXPECT_EQ(macros->ShownEvents()[0], Ev(kKey, true, 0x06, 0));
+    EXPECT_EQ(macros->SelectedActionRow(), 1);
+    Key(kC, false);
+    Click("macro_btn_stopredio");
+    EXPECT_EQ(Saved(0),
+              (std::vector<MacroEvent>{Ev(kKey, true, 0x06, 100), Ev(kKey, false, 0x06, 100),
+                                       Ev(kKey, true, 0x04, 10), Ev(kKey, false, 0x04, 20)}));
+    EXPECT_EQ(macros->SelectedActionRow(), 2);
+}
+
+TEST_F(MacroRecorderTest, InsertAfterAndReplaceWorkOnTheSelectedRow) {
+    StartWith({Ev(kKey, true, 0x04, 10), Ev(kKey, false, 0x04, 20)});
+    ChooseFixedDelay("100");
+    // Without a selected row nothing is recorded.
+    MenuItem("redio_later_constant_time");
+    Key(kC, true);
+    Key(kC, false);
+    EXPECT_EQ(macros->ActionRowCount(), 2);
+    Click("macro_btn_stopredio");
+
+    ChooseRow(0);
+    MenuItem("redio_later_constant_time");
+    EXPECT_EQ(wnd->DeviceHook().Mode(), 16);
+    Key(kC, true);
+    Key(kC, false);
+    Click("macro_btn_stopredio");
+    // The editor's first recorded event leaves the row before it alone.
+    EXPECT_EQ(Saved(0),
+              (std::vector<MacroEvent>{Ev(kKey, true, 0x04, 10), Ev(kKey, true, 0x06, 100),
+                                       Ev(kKey, false, 0x06, 100), Ev(kKey, false, 0x04, 20)}));
+
+    // Replace: only the key or button changes, the action and delay stay.
+    ChooseRow(3);
+    MenuItem("macro_action_edit");
+    EXPECT_EQ(wnd->DeviceHook().Mode(), 32);
+    Key(kB, true);
+    EXPECT_EQ(macros->ShownEvents()[3], Ev(kKey, false, 0x05, 20));
+    Button(hooks::kRButtonDown);
+    EXPECT_EQ(macros->ShownEvents()[3], Ev(kButton, false, 0x02, 20));
+    Click("macro_btn_stopredio");
+    EXPECT_EQ(Saved(0).size(), 4u);
+    EXPECT_EQ(Saved(0)[3], Ev(kButton, false, 0x02, 20));
+}
+
+TEST_F(MacroRecorderTest, TheStopButtonsLeftClickIsNotRecordedAndRepeatedPressesAreOne) {
+    StartWith({});
+    MenuItem("redio_later_ignore_time");  // nothing selected in an empty list: nothing recorded
+    Click("macro_btn_stopredio");
+    Click("macro_btn_starredio");
+    ASSERT_TRUE(macros->IsRecording());
+    const QPoint stop = Find("macro_btn_stopredio")->GetScreenRect().center();
+    Button(hooks::kLButtonDown, stop);
+    Button(hooks::kLButtonUp, stop);
+    EXPECT_EQ(macros->ActionRowCount(), 0);
+    Button(hooks::kRButtonDown, stop);
+    Button(hooks::kRButtonUp, stop);
+    Button(hooks::kLButtonDown);
+    Button(hooks::kLButtonDown);
+    Button(hooks::kLButtonUp);
+    Button(hooks::kXButtonDown);  // no extra-button number: nothing
+    Click("macro_btn_stopredio");
+    const std::vector<MacroEvent> saved = Saved(0);
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0], Ev(kButton, true, 0x02, saved[0].delay));
+    EXPECT_EQ(saved[1], Ev(kButton, false, 0x02, saved[1].delay));
+    EXPECT_EQ(saved[2], Ev(kButton, true, 0x01, saved[2].delay));
+    EXPECT_EQ(saved[3], Ev(kButton, false, 0x01, 0));
+}
+
+TEST_F(MacroRecorderTest, AMacroTakesAtMost4000Events) {
+    StartWith(std::vector<MacroEvent>(3999, Ev(kKey, true, 0x04, 1)));
+    ASSERT_EQ(macros->ActionRowCount(), 3999);
+    MenuItem("redio_later_ignore_time");
+    ChooseRow(0);
+    Click("macro_btn_stopredio");
+    Click("macro_btn_starredio");
+    Key(kA, true);
+    Key(kA, false);
+    Key(kB, true);
+    EXPECT_TRUE(macros->IsRecording());
+    Click("macro_btn_stopredio");
+    EXPECT_EQ(Saved(0).size(), 4000u);
+}
+
 }  // namespace
