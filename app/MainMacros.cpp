@@ -3,11 +3,13 @@
 // the action menu's items to the editor, and the recorder: the start buttons
 // and menu items install the input hooks in the placement's mode, the hook
 // messages of the four recording modes reach the recording editor, and the
-// stop button ends it and saves the macro.
+// stop button ends it and saves the macro. The fire-key editor's events go
+// to the page of the current mouse.
 #include <QCursor>
 #include <utility>
 
 #include "app/MainWnd.h"
+#include "app/pages/MouseDevice.h"
 #include "app/pages/UsbDevice.h"
 #include "editors/MacroControl.h"
 #include "platform/Debug.h"
@@ -158,6 +160,12 @@ void CMainWnd::OnMacroHookMessage(int index, ui::WPARAM w, const void* record) {
         }
         return;
     }
+}
+
+void CMainWnd::OnFireKeyEditorEvent(const ui::TNotifyUI& msg, const RouteHit&) {
+    auto* mouse = dynamic_cast<pages::CTervanicMouseDevice*>(current_);
+    if (!mouse || !msg.pSender || mouse->TypeCode() != hid::kTypeMouse) return;
+    mouse->HandleShootEvent(msg.sType, msg.pSender->GetName());
 }
 
 }  // namespace app

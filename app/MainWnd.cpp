@@ -415,6 +415,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::KeyAssignmentRefresh, &CMainWnd::OnKeyEditorEvent},
         {Route::MacroEditor, &CMainWnd::OnMacroEditorEvent},
         {Route::MacroRecorder, &CMainWnd::OnMacroRecorderEvent},
+        {Route::FireKeyEditor, &CMainWnd::OnFireKeyEditorEvent},
     };
     for (const Row& r : kHandlers)
         if (r.route == route) return r.handler;

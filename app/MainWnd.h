@@ -222,6 +222,8 @@ class CMainWnd : public ui::WindowImplBase,
     // The macro editor's events, its action menu and the recorder's buttons.
     void OnMacroEditorEvent(const ui::TNotifyUI&, const RouteHit&);
     void OnMacroRecorderEvent(const ui::TNotifyUI&, const RouteHit&);
+    // The fire-key editor's events, on a mouse's page only.
+    void OnFireKeyEditorEvent(const ui::TNotifyUI&, const RouteHit&);
     editors::CMacroControlUI* CurrentMacroEditor() const;
     void ShowMacroActionMenu();
     bool OnMacroMenuItem(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "editors/KeySetControl.h"
 #include "editors/MacroControl.h"
+#include "editors/ShootControl.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -53,6 +54,7 @@ void RegisterCustomControls() {
     RegisterDeviceProfileControls();
     Register<CKeySetControlUI>("CKeySetControlUI");
     Register<CMacroControlUI>("CMacroControlUI");
+    Register<CShootControlUI>("CShootControlUI");
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------
