@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "app/pages/MouseDevice.h"
 #include "devices/macro/GunFiles.h"
@@ -184,6 +185,21 @@ TEST_F(ShootEditorTest, TheFourGunsReachTheMouse) {
                                        0x01, 0x01, 0x05, 0x00, 0x84, 0x07, 0x28, 0x00, 0x85, 0x03,
                                        0x00, 0x00, 0x84, 0x00, 0x00, 0x00, 0x85, 0x00};
     EXPECT_EQ(std::vector<uint8_t>(memory.begin() + 0x2EC, memory.begin() + 0x2EC + 28), gun1);
+}
+
+TEST_F(ShootEditorTest, GunsBeyondWhatTheMouseImageHoldsAreRefusedWithAMessage) {
+    // Hand-edited guns of 4100 events each: 16 + 24 + 16400 x 4 bytes.
+    Json::Value big(Json::objectValue);
+    for (int i = 0; i < 4100; ++i)
+        big["Events"].append(devices::macro::MacroEventToJson(Ev(4, true, 1, 0)));
+    for (int g = 0; g < 4; ++g)
+        ASSERT_TRUE(profiles::CJsonFile().WriteJsonFile(GunPath(g), big));
+    BoxAnswers told(true);
+    Click("shootdate_save_btn");
+    EXPECT_EQ(page->LastShootMessage(), "shoot_write_failed_text");
+    EXPECT_EQ(told.said.size(), 1u);
+    const std::vector<uint8_t> memory = mouse->ShootMemory();
+    EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace
