@@ -427,6 +427,18 @@ TEST_F(MacroRecorderTest, TheStopButtonsLeftClickIsNotRecordedAndRepeatedPresses
     EXPECT_EQ(saved[3], Ev(kButton, false, 0x01, 0));
 }
 
+TEST_F(MacroRecorderTest, HooksRemovedFromElsewhereEndTheRecordingAndSaveIt) {
+    StartWith({});
+    Click("macro_btn_starredio");
+    Key(kA, true);
+    // As a device switch or the capture edit's release do.
+    wnd->SendMessage(app::kMsgInputHook, 0, 0);
+    EXPECT_FALSE(macros->IsRecording());
+    EXPECT_FALSE(wnd->DeviceHook().AnyInstalled());
+    EXPECT_TRUE(Find("macro_btn_starredio")->IsVisible());
+    EXPECT_EQ(Saved(0), std::vector<MacroEvent>{Ev(kKey, true, 0x04, 0)});
+}
+
 TEST_F(MacroRecorderTest, AMacroTakesAtMost4000Events) {
     StartWith(std::vector<MacroEvent>(3999, Ev(kKey, true, 0x04, 1)));
     ASSERT_EQ(macros->ActionRowCount(), 3999);
