@@ -276,7 +276,7 @@ void CMainWnd::HideLostDevice(int index) {
     int other = -1;
     if (item->IsOwnVisible() && item->IsSelected()) {
         CloseChildWindows();
-        // The macro recorder stops here once it exists.
+        // A macro recording ends with the hooks when the selection moves on.
         for (int i = 0; i < DeviceItemCount(); ++i) {
             if (i != index && DeviceItem(i)->IsOwnVisible()) {
                 other = i;

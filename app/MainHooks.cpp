@@ -1,6 +1,7 @@
 // The main window's input hooks: the install request 0x41E, the hook
 // messages and what they reach (the key capture of the key assignment
-// editor), and the routes of the key buttons and the editor's controls.
+// editor; the recording modes' messages go to MainMacros.cpp), and the
+// routes of the key buttons and the editor's controls.
 #include <algorithm>
 
 #include "app/AppMessages.h"
@@ -34,6 +35,11 @@ bool TakesKeyCapture(const pages::CTervanicUSBDevice* page) {
 }  // namespace
 
 void CMainWnd::SetHookMode(int mode, bool install, bool withKeyboard, bool withLibrary) {
+    // Hooks removed from anywhere (a device switch) end a recording too.
+    if (!install && recordingPage_) {
+        StopMacroRecording();
+        return;
+    }
     if (install)
         (void)deviceHook_.InstallHooks(0, mode, this, withKeyboard, withLibrary);
     else
@@ -69,7 +75,10 @@ void CMainWnd::OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
         platform::DebugOutF("hook message %d ignored", index);
         return;
     }
-    if (index != hooks::kMsgKeySingleKey) return;  // the macro recorder's, once it exists
+    if (index != hooks::kMsgKeySingleKey) {
+        OnMacroHookMessage(index, w, record);
+        return;
+    }
     const auto* key = static_cast<const hooks::KeyboardHookRecord*>(record);
     const bool down = w == hooks::kKeyDown || w == hooks::kSysKeyDown;
     if (!down || key->Released() || !TakesKeyCapture(current_)) return;

@@ -201,6 +201,11 @@ const Row kReturn[] = {
     {"korva_DPI_edit_", Route::MouseSettings},
 };
 
+// The context menu of a macro event row.
+const Row kMenu[] = {
+    {"macro_action", Route::MacroEditor},
+};
+
 const Row kColourChanged[] = {
     {"deng_Color_Pallet", Route::LightingEditor},
     {"deng_audioColor_Pallet", Route::AudioColours},
@@ -260,6 +265,8 @@ RouteResult RouteEvent(std::string_view type, std::string_view name) {
         Match(kSetFocus, name, out);
     else if (type == "return")
         Match(kReturn, name, out);
+    else if (type == "menu")
+        Match(kMenu, name, out);
     else if (type == "click_select_end")
         out.hits.push_back({Route::KeyLightList, 0});
     else if (type == "click_wpremove" || type == "click_wpedit")

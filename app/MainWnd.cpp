@@ -363,7 +363,8 @@ void CMainWnd::OnMenuItem(const std::string& name) {
         ShowAboutWindow();
     else if (ui::EqualsNoCase(name, "setwnd_menu"))
         ShowSettingsWindow(false);
-    // The macro action items go to the macro editor once it exists.
+    else
+        (void)OnMacroMenuItem(name);
 }
 
 // ---- dialogs ------------------------------------------------------------
@@ -445,6 +446,9 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::AudioColours, &CMainWnd::OnLightEditorEvent},
         {Route::ColourPreset, &CMainWnd::OnLightEditorEvent},
         {Route::AudioColourPreset, &CMainWnd::OnLightEditorEvent},
+        {Route::MacroEditor, &CMainWnd::OnMacroEditorEvent},
+        {Route::MacroRecorder, &CMainWnd::OnMacroRecorderEvent},
+        {Route::FireKeyEditor, &CMainWnd::OnFireKeyEditorEvent},
     };
     for (const Row& r : kHandlers)
         if (r.route == route) return r.handler;

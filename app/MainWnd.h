@@ -18,6 +18,7 @@
 #include "app/SkinFrame.h"
 #include "devices/DeviceKinds.h"
 #include "devices/links/DeviceRegistry.h"
+#include "devices/macro/MacroRecording.h"
 #include "hid/Catalog.h"
 #include "hooks/DeviceHook.h"
 #include "platform/WorkerThread.h"
@@ -25,6 +26,9 @@
 #include "ui/Tray.h"
 #include "ui/Window.h"
 
+namespace editors {
+class CMacroControlUI;
+}  // namespace editors
 namespace devices::links {
 class CDeviceLinks;
 class CLightSyncThread;
@@ -183,6 +187,15 @@ class CMainWnd : public ui::WindowImplBase,
     void DeliverHookMessage(hooks::HookMessage message, uint32_t wParam,
                             const void* record) override;
 
+    // --- the macro recorder (MainMacros.cpp) ---------------------------------
+    // The current page's macro editor records: input hooks installed in the
+    // placement's mode, the device selector and the profile panel disabled.
+    void StartMacroRecording(devices::macro::RecordPlacement placement,
+                             devices::macro::MacroDelayMode mode);
+    // The recording ends (hooks removed) and the recorded macro is saved.
+    void StopMacroRecording();
+    bool IsRecordingMacro() const { return recordingPage_ != nullptr; }
+
   private:
     using Handler = void (CMainWnd::*)(const ui::TNotifyUI&, const RouteHit&);
     static Handler HandlerFor(Route route);
@@ -221,6 +234,16 @@ class CMainWnd : public ui::WindowImplBase,
     // "deng_same_mode": every open device takes the effect of the page's
     // device; the synchronisation thread runs it.
     void SynchroniseLighting(pages::CTervanicUSBDevice& source);
+    // The macro editor's events, its action menu and the recorder's buttons.
+    void OnMacroEditorEvent(const ui::TNotifyUI&, const RouteHit&);
+    void OnMacroRecorderEvent(const ui::TNotifyUI&, const RouteHit&);
+    // The fire-key editor's events, on a mouse's page only.
+    void OnFireKeyEditorEvent(const ui::TNotifyUI&, const RouteHit&);
+    editors::CMacroControlUI* CurrentMacroEditor() const;
+    void ShowMacroActionMenu();
+    bool OnMacroMenuItem(const std::string& name);
+    // A hook message of the four recording modes, for the recording editor.
+    void OnMacroHookMessage(int index, ui::WPARAM w, const void* record);
     // Hook messages and the install request 0x41E.
     void OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l);
     void OnInputHookRequest(ui::WPARAM w);
@@ -293,6 +316,8 @@ class CMainWnd : public ui::WindowImplBase,
     std::unique_ptr<CAudioLight> audioLight_;
     CLanguage language_;
     hooks::CDeviceHook deviceHook_;
+    // The page whose macro editor records; nullptr when none does.
+    pages::CTervanicUSBDevice* recordingPage_ = nullptr;
 
     ui::CControlUI* closeBtn_ = nullptr;
     ui::CControlUI* maxBtn_ = nullptr;

@@ -1,6 +1,8 @@
 #include "editors/CustomControls.h"
 
 #include "editors/KeySetControl.h"
+#include "editors/MacroControl.h"
+#include "editors/ShootControl.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -52,6 +54,8 @@ void RegisterCustomControls() {
     Register<CAudioRecordUI>("CAudioRecordUI");
     RegisterDeviceProfileControls();
     Register<CKeySetControlUI>("CKeySetControlUI");
+    Register<CMacroControlUI>("CMacroControlUI");
+    Register<CShootControlUI>("CShootControlUI");
     RegisterLightControls();
 }
 

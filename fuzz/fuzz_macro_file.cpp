@@ -1,6 +1,7 @@
 // Arbitrary bytes as a macro list file, as a macro (or fire-key) event file
-// and as a macro file to import: the readers and the import check must give bounded answers, and
-// the events must lay out as an image whose size fields match its length.
+// and as a macro or gun file to import: the readers and the import check must give bounded answers,
+// a bullet read and written back must read the same, and the events must lay out as an image
+// whose size fields match its length.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "devices/MacroImage.h"
+#include "devices/macro/GunFiles.h"
 #include "devices/macro/MacroFiles.h"
 #include "devices/macro/MacroModel.h"
 #include "profiles/JsonFile.h"
@@ -29,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.delay > devices::macro::kMaxMacroDelay) std::abort();
         (void)devices::macro::MacroEventName(e);
     }
+
+    // A fire-key bullet as the editor shows it, stored again, reads the same.
+    const int bullet = int(size % devices::macro::kBulletCount);
+    const devices::macro::Bullet shown = devices::macro::BulletOf(file, bullet);
+    Json::Value copy = file;
+    devices::macro::SetBullet(copy, bullet, shown);
+    if (!(devices::macro::BulletOf(copy, bullet) == shown)) std::abort();
 
     std::vector<devices::MacroImageEvent> events = devices::macro::MacroEventsFromJson(file);
     for (const auto& e : events)

@@ -126,6 +126,7 @@ void CTervanicMouseDevice::ShowDpiStageValues() {
 void CTervanicMouseDevice::BindPageButtons() {
     CTervanicUSBDevice::BindPageButtons();
     InitMousePage();
+    BindShootEditor();
 }
 
 void CTervanicMouseDevice::InitMousePage() {

@@ -18,6 +18,10 @@
 #include "devices/mouse/MouseEngine.h"
 #include "profiles/MouseProfiledata.h"
 
+namespace editors {
+class CShootControlUI;
+}
+
 namespace app::pages {
 
 class CTervanicMouseDevice : public CTervanicUSBDevice {
@@ -104,7 +108,23 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     // The caption of an assignment, empty when the name table has none.
     std::string AssignmentCaption(uint8_t type, uint8_t p1, uint8_t p2);
 
+    // --- the fire-key editor (ShootPage.cpp) ------------------------------------
+    // The page's fire-key editor ("ShootControlItem"); nullptr when none.
+    editors::CShootControlUI* ShootEditor() const { return shootEditor_; }
+    // The editor's events as the main window routes them: the page runs
+    // import, export (file dialogs), reset and the write of the four guns to
+    // the mouse ("shootdate_save_btn"), the editor the rest.
+    void HandleShootEvent(const std::string& type, const std::string& name);
+    // The language key of the last fire-key message shown (for tests).
+    const std::string& LastShootMessage() const { return lastShootMessage_; }
+
   private:
+    void BindShootEditor();
+    void TellShootTrouble(const char* key, const std::string& detail);
+    void ImportGun();
+    void ExportGun();
+    void ResetGun();
+    void WriteGuns();
     void ShowKeyList();
     void ShowDpiStages();
     void ShowSystemValues();
@@ -120,6 +140,8 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     T* FindAs(const std::string& name, const char* iface) const;
 
     devices::mouse::CMouseDevice& mouse_;
+    editors::CShootControlUI* shootEditor_ = nullptr;
+    std::string lastShootMessage_;
     ui::CControlUI* logo_ = nullptr;
     ui::CControlUI* settingLayout_ = nullptr;
 };

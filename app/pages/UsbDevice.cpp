@@ -140,6 +140,7 @@ void CTervanicUSBDevice::BindPageButtons() {
         }
     }
     BindKeyEditor();
+    BindMacroEditor();
 }
 
 void CTervanicUSBDevice::BindProfilePanel() {

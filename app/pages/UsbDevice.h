@@ -23,6 +23,7 @@
 #include "app/ShellDevice.h"
 #include "devices/Device.h"
 #include "devices/KindTraits.h"
+#include "devices/macro/MacroStore.h"
 #include "editors/KeySetControl.h"
 #include "hid/Catalog.h"
 #include "platform/WorkerThread.h"
@@ -33,6 +34,7 @@ namespace editors {
 class CDeviceKeyButtonUI;
 class CLightControlUI;
 class CDeviceProfileUI;
+class CMacroControlUI;
 class CSelectPanelUI;
 }  // namespace editors
 
@@ -190,6 +192,17 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     // The editor shows the device's mode list, light record and audio
     // record again (after anything that changed them).
     void RefreshLightEditor();
+    // --- macros (MacroPage.cpp; kinds with keys) ------------------------------
+    // The page's macro editor ("MacroControlItem"); nullptr when the page has
+    // none or the kind has no keys.
+    editors::CMacroControlUI* MacroEditor() const { return macroEditor_; }
+    // The macro list's buttons ("macro_btn_name_add", "macro_btn_name_sub",
+    // "macro_btn_name_edit", "macro_btn_import", "macro_btn_export"): each
+    // asks the user where it must, changes the list through the editor and
+    // keeps the key editor and the device in step. False for another name.
+    bool HandleMacroListButton(const std::string& name);
+    // The language key of the last macro message shown (for tests).
+    const std::string& LastMacroMessage() const { return lastMacroMessage_; }
 
     // IDeviceListener (reader threads): queued to the UI thread.
     void OnReloadRequested(int delayMs) override;
@@ -208,9 +221,26 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     // Finds the lighting editor and binds it to the device (from
     // BindPageButtons).
     void BindLightEditor();
+    // Finds the macro editor and shows the device folder's macros.
+    void BindMacroEditor();
 
   private:
     void BindProfilePanel();
+    // Macro list steps (MacroPage.cpp).
+    bool AskMacroQuestion(const char* key);
+    void TellMacroRefusal(const devices::macro::MacroChangeResult& r);
+    void AddMacro();
+    void DeleteMacro();
+    void RenameMacro();
+    void ImportMacro();
+    void ExportMacro();
+    // After macro k was deleted: the keys of every other profile of the
+    // device, then of the current one; whether the current one changed, or
+    // nullopt when a profile could not be written (nothing more is done).
+    std::optional<bool> RenumberKeysAfterMacroDelete(int k);
+    // The key editor's macro list and the device's macro names follow the
+    // editor's list.
+    void FollowMacroList();
     // The device takes the profile the device itself switched to when the
     // panel lists one at that place.
     void FollowDeviceProfile(const devices::events::ProfileSwitch& change);
@@ -227,6 +257,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     editors::CKeySetControlUI* keyEditor_ = nullptr;
     editors::CLightControlUI* lightEditor_ = nullptr;
     std::string lastKeyMessage_;
+    editors::CMacroControlUI* macroEditor_ = nullptr;
+    std::string lastMacroMessage_;
     int functionMode_ = kModeLighting;
     int lightControl_ = 1;
     int hover_ = 0;

@@ -26,8 +26,9 @@
 #include "app/SetWnd.h"
 #include "app/SkinFrame.h"
 #include "app/pages/DeviceOption.h"
+#include "app/pages/MouseDevice.h"
 #include "app/pages/UsbDevice.h"
-#include "app/pages/UsbDevice.h"
+#include "editors/MacroControl.h"
 #include "platform/Folders.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -121,6 +122,35 @@ int main(int argc, char** argv) {
             page->KeyEditor()->ShowAssignment({0x20, 0x02, 0x04});
             RunFor(200);
             ok &= Grab(main, out + "main-" + QString::number(i) + "-keys.png");
+            break;
+        }
+        // The macro editor on the first page that has one, its first macro shown.
+        for (int i = 0; i < main.DeviceItemCount(); ++i) {
+            if (!main.DeviceItem(i)->IsOwnVisible()) continue;
+            main.ShowDeviceItem(i, true, true);
+            app::pages::CTervanicUSBDevice* page = main.CurrentDevice();
+            auto* tab = static_cast<ui::COptionUI*>(
+                ui::CPaintManagerUI::FindSubControlByName(page, "macro_Op_tab"));
+            if (!tab || !page->MacroEditor()) continue;
+            tab->Selected(true);
+            page->MacroEditor()->SelectMacro(0);
+            RunFor(200);
+            ok &= Grab(main, out + "main-" + QString::number(i) + "-macros.png");
+            break;
+        }
+        // The fire-key editor on the first mouse page.
+        for (int i = 0; i < main.DeviceItemCount(); ++i) {
+            if (!main.DeviceItem(i)->IsOwnVisible()) continue;
+            main.ShowDeviceItem(i, true, true);
+            auto* mouse = dynamic_cast<app::pages::CTervanicMouseDevice*>(main.CurrentDevice());
+            auto* tab = mouse
+                            ? static_cast<ui::COptionUI*>(
+                                  ui::CPaintManagerUI::FindSubControlByName(mouse, "system_Op_tab"))
+                            : nullptr;
+            if (!tab || !mouse->ShootEditor()) continue;
+            tab->Selected(true);
+            RunFor(200);
+            ok &= Grab(main, out + "main-" + QString::number(i) + "-firekeys.png");
             break;
         }
     }

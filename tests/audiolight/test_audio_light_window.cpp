@@ -20,7 +20,7 @@
 #include "profiles/JsonFile.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
-#include "tests/app/BoxAnswers.h"
+#include "tests/app/DialogAnswers.h"
 #include "tests/audiolight/CapturePeer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
@@ -29,6 +29,7 @@
 
 namespace {
 
+using apptest::BoxAnswers;
 using apptest::PumpUntil;
 using uitest::Pump;
 

@@ -125,4 +125,61 @@ TEST_F(CtlMacro, DeleteRenumbersTheKeysOfEveryProfile) {
     EXPECT_NE(Ctl(dir_, "macro list keyboard").out.find("1  \"macro_3\""), std::string::npos);
 }
 
+// brommelivantos-ctl gun: the mouse's fire-key guns in the same folders.
+TEST(CtlGun, ShowSetImportExportResetAndWrite) {
+    TempDir dir;
+    const std::string folder = dir.File("data/BROMMELIVANTOS/mouse/");
+    std::filesystem::create_directories(folder);
+    const std::string gun0 = folder + "ShootData_0.Shoot";
+    CtlRun r = Ctl(dir, "gun show mouse 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("gun reset mouse 1"), std::string::npos) << r.out;
+
+    ASSERT_EQ(Ctl(dir, "gun reset mouse 1").status, 0);
+    const char* src = ::getenv("BROMMELIVANTOS_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(TempDir::Read(gun0),
+              TempDir::Read(std::string(src) + "/DefaultData/ShootData_0.Shoot"));
+    r = Ctl(dir, "gun show mouse 1");
+    EXPECT_NE(r.out.find("bullet 1: x right 0, y down 4, delay 90 ms\n"), std::string::npos)
+        << r.out;
+
+    r = Ctl(dir, "gun set mouse 1 4 -7 3 25");
+    EXPECT_EQ(r.status, 0) << r.out;
+    r = Ctl(dir, "--json gun show mouse 1");
+    const Json::Value shown = profiles::CJsonFile::ParseJsonText(r.out);
+    ASSERT_EQ(shown["bullets"].size(), 30u) << r.out;
+    EXPECT_EQ(shown["bullets"][3]["x"].asInt(), -7);
+    EXPECT_EQ(shown["bullets"][3]["y"].asInt(), 3);
+    EXPECT_EQ(shown["bullets"][3]["delay"].asInt(), 25);
+    const Json::Value file = profiles::CJsonFile().ReadJsonFile(gun0);
+    EXPECT_EQ(file["Events"][20]["Action"].asString(), "down");
+    EXPECT_EQ(file["Events"][21]["Delay"].asInt(), 25);
+
+    // Refused: nothing changes, and the exit says so.
+    const std::string before = TempDir::Read(gun0);
+    const std::string bad =
+        dir.Write("bad.Shoot", R"({"Events": [{"Type": 4, "Action": "left", "Button": 1}]})");
+    r = Ctl(dir, "gun import mouse 1 '" + bad + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\"Action\""), std::string::npos) << r.out;
+    r = Ctl(dir, "gun import mouse 1 '" + dir.File("none.Shoot") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(TempDir::Read(gun0), before);
+    for (const char* wrong : {"gun show mouse 5", "gun set mouse 1 31 0 0 0",
+                              "gun set mouse 1 1 256 0 0", "gun show keyboard 1"})
+        EXPECT_EQ(Ctl(dir, wrong).status, 2) << wrong;
+
+    ASSERT_EQ(Ctl(dir, "gun export mouse 1 '" + dir.File("out.Shoot") + "'").status, 0);
+    EXPECT_EQ(TempDir::Read(dir.File("out.Shoot")), before);
+    ASSERT_EQ(Ctl(dir, "gun import mouse 2 '" + dir.File("out.Shoot") + "'").status, 0);
+    EXPECT_EQ(TempDir::Read(folder + "ShootData_1.Shoot"), before);
+
+    for (int g = 2; g <= 4; ++g)
+        ASSERT_EQ(Ctl(dir, "gun reset mouse " + std::to_string(g)).status, 0);
+    r = Ctl(dir, "--simulate=mouse gun write mouse");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("write: 1"), std::string::npos) << r.out;
+}
+
 }  // namespace

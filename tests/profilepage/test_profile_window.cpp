@@ -5,6 +5,7 @@
 // keeps handling events, and the mouse switching its profile itself. One
 // window per process.
 #include <gtest/gtest.h>
+#include "tests/app/DialogAnswers.h"
 #include "tests/app/ShellEnvironment.h"
 
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include "profiles/ProfileList.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
-#include "tests/app/BoxAnswers.h"
 #include "tests/mouse/FactoryPage.h"
 #include "tests/mouse/MouseRig.h"
 #include "tests/ui/UiTestSupport.h"
@@ -45,6 +45,8 @@ namespace {
 using namespace std::chrono_literals;
 using app::pages::CTervanicMouseDevice;
 using app::pages::CTervanicUSBDevice;
+using apptest::BoxAnswers;
+using apptest::FileDialogAnswer;
 using apptest::PumpUntil;
 using editors::CDeviceProfileUI;
 using profiles::CJsonFile;
@@ -69,31 +71,6 @@ std::string ReadText(const std::string& path) {
 std::string Text(const char* key) {
     return ui::CResourceManager::Instance().GetText(key);
 }
-
-// Chooses `path` in the next file dialog the window opens.
-class FileDialogAnswer {
-  public:
-    explicit FileDialogAnswer(std::string path) : path_(std::move(path)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            timer_.stop();
-            // What the user types: the name edit holds the whole path.
-            dialog->selectFile(QString::fromStdString(path_));
-            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                edit->setText(QString::fromStdString(path_));
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-            answered = true;
-        });
-        timer_.start();
-    }
-    bool answered = false;
-
-  private:
-    std::string path_;
-    QTimer timer_;
-};
 
 class ProfileWindowTest : public ::testing::Test {
   protected:
