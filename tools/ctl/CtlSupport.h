@@ -26,6 +26,14 @@ bool PrepareBus(CtlContext& ctx);
 // unless --force was given or only simulated devices are used. Prints why.
 bool RequireDeviceAccess(CtlContext& ctx);
 
+// The command collection of a connected device of a kind: the cable's when
+// present, else the receiver's; nullopt when none is connected.
+struct CommandPath {
+    std::string path;
+    bool receiver = false;
+};
+std::optional<CommandPath> FindCommandPath(hid::DeviceKind kind);
+
 // A JSON string literal for text (quotes, backslashes and control
 // characters escaped), for the --json output of the commands.
 std::string JsonString(const std::string& text);
