@@ -23,6 +23,7 @@
 #include "ui/Containers.h"
 #include "ui/Tray.h"
 #include "ui/Window.h"
+#include "update/UpdateEntries.h"
 
 namespace devices::links {
 class CDeviceLinks;
@@ -117,6 +118,9 @@ class CMainWnd : public ui::WindowImplBase,
     void ApplyLanguage(int index);
     void ShowAboutWindow();
     void ShowSettingsWindow(bool centre);
+    // What the settings window asks the update service about: the firmware
+    // of the connected devices and the program's own version.
+    std::vector<update::UpdateEntry> UpdateEntries() const;
     void CloseChildWindows();
 
     // Starts a worker in a thread slot; stopped and joined on WM_DESTROY.
