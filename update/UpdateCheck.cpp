@@ -52,6 +52,11 @@ UpdateInfo PreliminaryInfo(const UpdateEntry& entry, const std::string& updateFo
 
 UpdateInfo CheckEntry(CHttpClient& client, const UpdateConfig& config, const UpdateEntry& entry,
                       const std::string& updateFolder, bool* unreachable) {
+    // No service configured: nothing is asked, and nothing goes out.
+    if (config.serviceUrl.empty()) {
+        *unreachable = true;
+        return PreliminaryInfo(entry, updateFolder);
+    }
     UpdateInfo info = CheckForUpdates(client, config.serviceUrl, config.caFile, MakeAppKey(entry),
                                       entry.version, IsFirmware(entry));
     *unreachable = info.name == kNoLinkServer;

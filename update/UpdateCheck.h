@@ -37,7 +37,7 @@ UpdateInfo PreliminaryInfo(const UpdateEntry& entry, const std::string& updateFo
 
 // The record an entry's item shows after its check: the answer, or the
 // preliminary record for no answer or a malformed one. `unreachable` is set
-// when the service could not be reached.
+// when the service could not be reached or none is configured.
 UpdateInfo CheckEntry(CHttpClient& client, const UpdateConfig& config, const UpdateEntry& entry,
                       const std::string& updateFolder, bool* unreachable);
 

@@ -87,8 +87,7 @@ TEST_F(HttpClientTest, UnsupportedMethodAndEmptyUrlFailBeforeAnyNetworkActivity)
 TEST_F(HttpClientTest, UnreachableHostGivesNoLinkServerAndZero) {
     const std::vector<std::string> urls = {
         "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/api/updates",
-        // A reserved name that never resolves.
-        "http://update.brommelivantos.invalid/api/updates",
+        "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/api/updates",
     };
     for (const std::string& url : urls) {
         CHttpClient client;

@@ -202,16 +202,25 @@ TEST_F(UpdateServiceTest, TheCheckAsksForEachEntryAndShowsTheAnswers) {
     EXPECT_FALSE(service->Snapshot().updateButton);
 }
 
-TEST_F(UpdateServiceTest, AnUnreachableServiceMarksEverythingUpToDateWithStatus2) {
-    UpdateServiceSetup s =
-        Setup(BuildUpdateEntries({{{}, {Link::Cable, 0x0107}, {}}}, 1012), *http);
-    s.config.serviceUrl = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/api/updates";
-    Start(std::move(s));
-    ASSERT_TRUE(WaitFor([&] { return WindowStatus() == kWindowNoAnswer; }));
-    for (const UpdateItem& i : service->Snapshot().items) {
-        EXPECT_EQ(i.info.status, kItemUpToDate);
-        EXPECT_FALSE(i.checkEnabled);
+TEST_F(UpdateServiceTest, AnUnreachableOrUnconfiguredServiceMarksEverythingUpToDateWithStatus2) {
+    const size_t before = http->Requests().size();
+    const std::vector<std::string> urls = {
+        "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/api/updates",
+        "",  // no service configured: nothing is sent
+    };
+    for (const std::string& url : urls) {
+        UpdateServiceSetup s =
+            Setup(BuildUpdateEntries({{{}, {Link::Cable, 0x0107}, {}}}, 1012), *http);
+        s.config.serviceUrl = url;
+        Start(std::move(s));
+        ASSERT_TRUE(WaitFor([&] { return WindowStatus() == kWindowNoAnswer; })) << url;
+        for (const UpdateItem& i : service->Snapshot().items) {
+            EXPECT_EQ(i.info.status, kItemUpToDate) << url;
+            EXPECT_FALSE(i.checkEnabled) << url;
+        }
+        service->StopUpdateService();
     }
+    EXPECT_EQ(http->Requests().size(), before);
 }
 
 TEST_F(UpdateServiceTest, HostileAnswersLeaveTheItemUpToDate) {
