@@ -156,6 +156,15 @@ TEST_F(HttpClientTest, HttpsIsTrustedOnlyThroughItsCaAndOnlyForItsOwnName) {
         (void)client.HttpRequest("POST", c.url, Bytes("x"), buffer);
         EXPECT_STREQ(buffer.data(), c.expected) << c.url << " " << c.ca;
     }
+    // A download from a server with another name's certificate never starts.
+    CHttpClient client;
+    client.Settings().caFile = Ca("other");
+    const std::string target = dir->Path() + "other.bin";
+    const update::DownloadResult r =
+        client.DownloadFile(wrongName->Url("/api/updates"), target, {});
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(r.httpStatus, 0);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(HttpClientTest, AStalledAnswerEndsAtTheReceiveTimeOut) {
