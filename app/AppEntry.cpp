@@ -11,6 +11,7 @@
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "app/MemoryFont.h"
+#include "app/UpdateListItem.h"
 #include "app/ipc/BusLink.h"
 #include "app/ipc/MessageNames.h"
 #include "editors/CustomControls.h"
@@ -18,6 +19,7 @@
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "ui/Application.h"
+#include "ui/Builder.h"
 #include "ui/Resources.h"
 
 namespace app {
@@ -49,8 +51,8 @@ int RunMainWindow() {
 void RegisterControlClasses() {
     editors::RegisterCustomControls();
     pages::RegisterPageControls();
-    // The editor, profile and update list classes register here as their
-    // subsystems arrive.
+    ui::CControlFactory::Instance().RegisterControl("UpdateInfoListItemUI",
+                                                    [] { return new CUpdateInfoListItemUI; });
 }
 
 void AnnounceToRunningCopy() {

@@ -24,6 +24,10 @@ constexpr UINT kMsgInterfaceArrived = 0x0C12;  // wParam: slot index
 constexpr UINT kMsgInterfaceRemoved = 0x0C13;  // wParam: slot index
 constexpr UINT kMsgOpenSettingsCentred = 0x0C15;
 constexpr UINT kMsgClearUpdateMark = 0x0C16;
+// The update service changed something / could not start an updater
+// (posted by its threads to the settings window).
+constexpr UINT kMsgUpdateChanged = 0x0C20;
+constexpr UINT kMsgUpdateStartFailed = 0x0C21;
 constexpr UINT kMsgSettingsRead = 0x0D00;
 constexpr UINT kMsgPowerStatusRead = 0x0D01;
 constexpr UINT kMsgNoAction = 0x0D02;

@@ -33,6 +33,7 @@
 #include "ui/Resources.h"
 #include "ui/SkinFault.h"
 #include "ui/Text.h"
+#include "update/DeviceFirmware.h"
 
 namespace app {
 
@@ -381,16 +382,25 @@ void CMainWnd::ShowAboutWindow() {
     children_[kChildAbout] = nullptr;
 }
 
+std::vector<update::UpdateEntry> CMainWnd::UpdateEntries() const {
+    const devices::links::DeviceLists lists = registry_.Snapshot();
+    update::DeviceFirmwareList firmware;
+    for (size_t row = 0; row < update::kDeviceUpdateRows; ++row)
+        firmware[row] = update::FirmwareOfKind(lists.Of(hid::DeviceKind(row)));
+    return update::BuildUpdateEntries(firmware, update::GetInstalledVersion());
+}
+
 void CMainWnd::ShowSettingsWindow(bool centre) {
     if (children_[kChildSettings]) return;
     auto set = std::make_unique<CSetWnd>();
+    // Given before the window exists: its first layout starts the service.
+    set->SetUpdateEntries(UpdateEntries());
     if (!set->Create(this, "SetWnd", ui::WS_VISIBLE | ui::WS_POPUP, ui::WS_EX_TOOLWINDOW, 0, 0,
                      CSetWnd::kWidth, CSetWnd::kHeight))
         return;
     set->SetDpi(dpi_);
     children_[kChildSettings] = set.get();
     set->SetMainWindow(this, language_.CurrentIndex());
-    // The update list is filled here once the update service exists.
     if (centre) {
         set->CenterWindow();
     } else {

@@ -25,6 +25,7 @@
 #include "ui/Containers.h"
 #include "ui/Tray.h"
 #include "ui/Window.h"
+#include "update/UpdateEntries.h"
 
 namespace editors {
 class CMacroControlUI;
@@ -122,6 +123,9 @@ class CMainWnd : public ui::WindowImplBase,
     void ApplyLanguage(int index);
     void ShowAboutWindow();
     void ShowSettingsWindow(bool centre);
+    // What the settings window asks the update service about: the firmware
+    // of the connected devices and the program's own version.
+    std::vector<update::UpdateEntry> UpdateEntries() const;
     void CloseChildWindows();
     // Runs the music window; confirmed, its styles are kept and sent.
     void OpenMusicWindow();

@@ -68,6 +68,40 @@ function(brom_test name)
   endif()
 endfunction()
 
+# brom_test_each(NAME [LABELS ...] [ENV ...]): runs every test of the
+# GoogleTest target NAME in a process of its own (the main window keeps
+# process-wide toolkit state), all on one private session bus, as the test
+# NAME_each; NAME's own test is disabled.
+function(brom_test_each name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LABELS;ENV" ${ARGN})
+  set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+  add_test(NAME ${name}_each
+           COMMAND dbus-run-session -- ${PROJECT_SOURCE_DIR}/tests/app/run_each.sh $<TARGET_FILE:${name}>)
+  set(_env "BROMMELIVANTOS_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QT_QPA_PLATFORM=offscreen" ${A_ENV})
+  set_tests_properties(${name}_each PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
+    ENVIRONMENT "${_env}")
+endfunction()
+
+# brom_test_xvfb(NAME [LABELS ...] [ENV ...]): runs a test binary test by test
+# on a private X server (for real X input through xdotool) instead of
+# directly.
+function(brom_test_xvfb name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LABELS;ENV" ${ARGN})
+  set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+  add_test(NAME ${name}_xvfb
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/app/run_xvfb.sh ${PROJECT_SOURCE_DIR}/tests/app/run_each.sh
+                   $<TARGET_FILE:${name}>)
+  set(_env "BROMMELIVANTOS_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${A_ENV})
+  set_tests_properties(${name}_xvfb PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
+    ENVIRONMENT "${_env}")
+endfunction()
+
 # brom_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target, built only with BROM_FUZZ.
 function(brom_fuzzer name)
   if(NOT BROM_FUZZ)

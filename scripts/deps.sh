@@ -5,11 +5,12 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
-  qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev libudev-dev libx11-dev libxi-dev libasound2-dev
+  qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev libudev-dev libx11-dev libxi-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libkissfft-dev libpulse-dev
   dbus dbus-x11 xvfb xdotool x11-utils fonts-noto-core fonts-noto-cjk
   pulseaudio pulseaudio-utils sox
+  openssl python3 libglib2.0-bin
 )
 
 missing=()

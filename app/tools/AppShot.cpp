@@ -44,19 +44,23 @@ bool Grab(ui::CWindowWnd& wnd, const QString& file) {
     return ok;
 }
 
-template <class T>
-bool GrabDialog(ui::CWindowWnd* owner, const QString& file, const std::function<void(T&)>& setUp) {
-    T wnd;
-    if (!wnd.Create(owner, "shot", ui::WS_POPUP, ui::WS_EX_TOOLWINDOW)) return false;
-    if (setUp) setUp(wnd);
-    wnd.ShowWindow(true, false);
-    return Grab(wnd, file);
-}
-
 void RunFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Shows a dialog and takes its picture, once `ready` holds (at most 3 s).
+template <class T>
+bool GrabDialog(ui::CWindowWnd* owner, const QString& file, const std::function<void(T&)>& setUp,
+                const std::function<bool(T&)>& ready = {}) {
+    T wnd;
+    if (!wnd.Create(owner, "shot", ui::WS_POPUP, ui::WS_EX_TOOLWINDOW)) return false;
+    if (setUp) setUp(wnd);
+    wnd.ShowWindow(true, false);
+    for (int waited = 0; ready && !ready(wnd) && waited < 3000; waited += 20)
+        RunFor(20);
+    return Grab(wnd, file);
 }
 
 }  // namespace
@@ -163,9 +167,16 @@ int main(int argc, char** argv) {
         ok &= Grab(*box, out + "msgbox.png");
         box->DestroyWindow();
     }
-    ok &= GrabDialog<app::CSetWnd>(&main, out + "setwnd.png", [&](app::CSetWnd& w) {
-        w.SetMainWindow(&main, main.LanguageIndex());
-    });
+    // The update list as the main window fills it, after its check.
+    ok &= GrabDialog<app::CSetWnd>(
+        &main, out + "setwnd.png",
+        [&](app::CSetWnd& w) {
+            w.SetMainWindow(&main, main.LanguageIndex());
+            w.SetUpdateEntries(main.UpdateEntries());
+        },
+        [](app::CSetWnd& w) {
+            return w.UpdateService() && w.UpdateService()->Snapshot().windowStatus > 0;
+        });
     ok &= GrabDialog<app::CSkinFrame>(&main, out + "skinframe.png", {});
     ok &= GrabDialog<app::CAboutWnd>(&main, out + "about.png", {});
     return ok ? 0 : 1;

@@ -16,13 +16,6 @@
 
 namespace ctl {
 
-namespace {
-
-struct CommandPath {
-    std::string path;
-    bool receiver = false;
-};
-
 // The command collection of a kind: the cable's when present, else the
 // receiver's.
 std::optional<CommandPath> FindCommandPath(hid::DeviceKind kind) {
@@ -39,8 +32,6 @@ std::optional<CommandPath> FindCommandPath(hid::DeviceKind kind) {
     }
     return receiver;
 }
-
-}  // namespace
 
 bool PrepareBus(CtlContext& ctx) {
     if (ctx.simulate.empty()) return true;

@@ -29,6 +29,14 @@ bool RequireDeviceAccess(CtlContext& ctx);
 // refused unless --force was given; `what` names them in the message.
 bool RequireDataAccess(CtlContext& ctx, const char* what);
 
+// The command collection of a connected device of a kind: the cable's when
+// present, else the receiver's; nullopt when none is connected.
+struct CommandPath {
+    std::string path;
+    bool receiver = false;
+};
+std::optional<CommandPath> FindCommandPath(hid::DeviceKind kind);
+
 // A JSON string literal for text (quotes, backslashes and control
 // characters escaped), for the --json output of the commands.
 std::string JsonString(const std::string& text);
