@@ -18,8 +18,8 @@
 #include "app/pages/KeyboardDevice.h"
 #include "app/pages/MouseDevice.h"
 #include "app/pages/MousePadDevice.h"
-#include "app/pages/ZE6533Device.h"
 #include "app/pages/ProfileButtons.h"
+#include "app/pages/ZE6533Device.h"
 #include "devices/links/LightSync.h"
 #include "editors/CustomControls.h"
 #include "hid/scan/InterfaceSlots.h"
@@ -410,6 +410,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::DemoDevices, &CMainWnd::OnDemoDevices},
         {Route::KeySelect, &CMainWnd::OnKeyButton},
         {Route::KeyEditor, &CMainWnd::OnKeyEditorEvent},
+        {Route::HeadsetEditors, &CMainWnd::OnHeadsetEditors},
         {Route::KeyComboOwnHandler, &CMainWnd::OnKeyEditorEvent},
         {Route::KeyAssignmentRefresh, &CMainWnd::OnKeyEditorEvent},
     };

@@ -206,6 +206,7 @@ class CMainWnd : public ui::WindowImplBase,
     void OnDemoDevices(const ui::TNotifyUI&, const RouteHit&);
     void OnKeyButton(const ui::TNotifyUI&, const RouteHit&);
     void OnKeyEditorEvent(const ui::TNotifyUI&, const RouteHit&);
+    void OnHeadsetEditors(const ui::TNotifyUI&, const RouteHit&);
     // Hook messages and the install request 0x41E.
     void OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l);
     void OnInputHookRequest(ui::WPARAM w);

@@ -7,13 +7,26 @@
 
 namespace audiochip {
 
-std::unique_ptr<IChipBackend> MakeBackend(const std::string& target) {
+namespace {
+
+const char* NamedDevices() {
+    const char* names = std::getenv("BROMMELIVANTOS_HEADSET_AUDIO");
+    return names && *names ? names : nullptr;
+}
+
+}  // namespace
+
+bool IsSimulatedTarget(const std::string& target) {
     // Named devices on the sound server win over the simulated headset: a
     // demo headset can then drive a real server (tests, trying it out).
-    if (const char* names = std::getenv("BROMMELIVANTOS_HEADSET_AUDIO"); names && *names)
-        return std::make_unique<CDesktopBackend>(target, ParseHeadsetAudio(names));
-    if (target.starts_with("sim/")) return std::make_unique<CMemoryBackend>();
-    return std::make_unique<CDesktopBackend>(target, HeadsetAudioNames{});
+    return target.starts_with("sim/") && !NamedDevices();
+}
+
+std::unique_ptr<IChipBackend> MakeBackend(const std::string& target) {
+    if (IsSimulatedTarget(target)) return std::make_unique<CMemoryBackend>();
+    const char* names = NamedDevices();
+    return std::make_unique<CDesktopBackend>(
+        target, names ? ParseHeadsetAudio(names) : HeadsetAudioNames{});
 }
 
 }  // namespace audiochip

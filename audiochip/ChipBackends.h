@@ -10,5 +10,8 @@
 namespace audiochip {
 
 std::unique_ptr<IChipBackend> MakeBackend(const std::string& target);
+// Whether a target is served by the simulated headset (of which a process has
+// one, whatever simulated path names it).
+bool IsSimulatedTarget(const std::string& target);
 
 }  // namespace audiochip

@@ -89,9 +89,12 @@ CONF_EXPORT int ConfLibSetTarget(const char* hidPath) {
     LibraryState& s = State();
     std::lock_guard lock(s.lock);
     if (!hidPath) return CONF_BAD_ARGUMENT;
-    if (s.target == hidPath && s.backend) return CONF_OK;
+    // The same headset, or the one simulated headset under another path,
+    // keeps what it holds.
+    const bool same =
+        s.target == hidPath || (IsSimulatedTarget(s.target) && IsSimulatedTarget(hidPath));
+    if (!same || !s.backend) s.backend = MakeBackend(hidPath);
     s.target = hidPath;
-    s.backend.reset();
     return CONF_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "editors/DeviceProfile.h"
+#include "editors/HeadsetEditors.h"
 #include "platform/Debug.h"
 #include "ui/Attr.h"
 #include "ui/Builder.h"
@@ -51,6 +52,7 @@ void RegisterCustomControls() {
     Register<CAudioRecordUI>("CAudioRecordUI");
     RegisterDeviceProfileControls();
     Register<CKeySetControlUI>("CKeySetControlUI");
+    RegisterHeadsetEditors();
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------

@@ -1,5 +1,7 @@
 #include "editors/KeySetControl.h"
 
+#include "editors/SkinnedEditor.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -52,7 +54,7 @@ void* CKeySetControlUI::GetInterface(std::string_view name) {
 }
 
 ui::CControlUI* CKeySetControlUI::Find(const char* name) const {
-    return ui::CPaintManagerUI::FindSubControlByName(const_cast<CKeySetControlUI*>(this), name);
+    return FindInEditor(this, name);
 }
 
 template <class T>
@@ -62,17 +64,7 @@ T* CKeySetControlUI::FindAs(const char* name, const char* iface) const {
 }
 
 bool CKeySetControlUI::LoadOwnSkin() {
-    ui::CDialogBuilder builder;
-    std::unique_ptr<ui::CControlUI> root(builder.Create(kSkin, nullptr, GetManager()));
-    auto* container =
-        root ? static_cast<ui::CContainerUI*>(root->GetInterface("Container")) : nullptr;
-    if (!container) return false;
-    while (container->GetCount() > 0) {
-        ui::CControlUI* child = container->GetItemAt(0);
-        container->RemoveAt(0, true);
-        Add(child);
-    }
-    return true;
+    return LoadEditorSkin(*this, kSkin);
 }
 
 bool CKeySetControlUI::InitControls() {

@@ -76,6 +76,10 @@ bool CHeadsetDevice::StartSound() {
 
 void CHeadsetDevice::ReloadProfile() {
     CLightPageDevice::ReloadProfile();
+    ApplyProfileSound();
+}
+
+void CHeadsetDevice::ApplyProfileSound() {
     sound_.LoadFromProfile();
     if (sound_.Started() && !sound_.Reapply())
         platform::DebugOutF("headset: the profile's sound not all sent");

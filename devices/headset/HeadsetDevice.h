@@ -42,6 +42,8 @@ class CHeadsetDevice : public lightpage::CLightPageDevice {
     bool StartSound();
     // A profile switch: the new profile's sound goes to the chip as well.
     void ReloadProfile() override;
+    // The profile's sound into the sound half and, once started, to the chip.
+    void ApplyProfileSound();
 
     // 1: the program controls the lights and the LEDs follow its frames.
     void OnLightControlStatus(int status) override;

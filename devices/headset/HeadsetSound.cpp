@@ -140,6 +140,7 @@ std::string CHeadsetSound::ReadDb(const std::optional<ConfAudioDevice>& device,
 // --- start-up ----------------------------------------------------------------
 
 bool CHeadsetSound::Start(const std::string& sdkFolder, const std::string& hidPath) {
+    tried_ = true;
     state_.available = library_.Load(sdkFolder);
     if (!state_.available) return false;
     if (const int r = library_.SetTarget(hidPath); r != CONF_OK && r != CONF_NOT_SUPPORTED)

@@ -70,6 +70,8 @@ class CHeadsetSound {
     // is unavailable (nothing is called then, now or later).
     bool Start(const std::string& sdkFolder, const std::string& hidPath);
     bool Started() const { return started_; }
+    // Whether a start-up was tried (the library then loaded, or not).
+    bool Tried() const { return tried_; }
     // After the headset came back (reconnect, resume; `hidPath` as it is
     // now): the devices again and every setting sent again, since a headset
     // loses them without power.
@@ -137,6 +139,7 @@ class CHeadsetSound {
     CAudioChipLibrary library_;
     SoundState state_;
     bool started_ = false;
+    bool tried_ = false;
     std::vector<std::string> messages_;
 };
 
