@@ -76,7 +76,7 @@ int CAudioChipLibrary::Call(const ConfAudioDevice& device, const char* property,
     void* secondBuffer = buffers_[1].data();
     buffers_[1].fill(0);
     const size_t n = std::min(second.size(), buffers_[1].size() / sizeof(int32_t));
-    std::memcpy(buffers_[1].data(), second.data(), n * sizeof(int32_t));
+    if (n) std::memcpy(buffers_[1].data(), second.data(), n * sizeof(int32_t));
     return propertyControl_(device, property, &first, second.empty() ? nullptr : &secondBuffer,
                             direction);
 }

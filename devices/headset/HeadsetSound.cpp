@@ -152,7 +152,16 @@ bool CHeadsetSound::Start(const std::string& sdkFolder, const std::string& hidPa
     if (state_.playback || state_.capture) {
         ReadSupportValues();
         CheckProperties();
+        const Bands profileGains = state_.gains;
+        const bool chipEq = ReadNumber(state_.playback, "Enable_EQ_GFX").value_or(0) != 0;
         ReadChip();
+        // A chip whose equaliser is off lost it (the headset had no power, the
+        // desktop's session ended): the profile's equaliser goes to it again.
+        const int type = state_.settings[kEqType];
+        if (!chipEq && type >= 1 && type <= kCustomEqType) {
+            state_.gains = profileGains;
+            if (!WriteBands(profileGains)) platform::DebugOutF("audio chip: equaliser not sent");
+        }
     }
     return true;
 }

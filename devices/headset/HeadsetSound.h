@@ -66,8 +66,9 @@ class CHeadsetSound {
 
     // Library start-up: load it from `sdkFolder`, name the headset by its HID
     // path, ConfLibInit, the device list, the devices and their support
-    // values, the property check and the chip read. False when the library
-    // is unavailable (nothing is called then, now or later).
+    // values, the property check and the chip read; a chip whose equaliser
+    // is off gets the profile's (loaded before). False when the library is
+    // unavailable (nothing is called then, now or later).
     bool Start(const std::string& sdkFolder, const std::string& hidPath);
     bool Started() const { return started_; }
     // Whether a start-up was tried (the library then loaded, or not).

@@ -94,11 +94,12 @@ TEST_F(CtlHeadsetSound, EqualiserPresetsBandsAndNamedCurves) {
     EXPECT_TRUE(preset.Has("audio: write EQ_Slider5 = -11 -> 0\n")) << preset.out;
     EXPECT_TRUE(preset.Has("eq_gains: 7 11 6 -3 -11 -1 6 13 6 13\n")) << preset.out;
     EXPECT_EQ(Stages()["EqType"].asInt(), 2);
-    // Each run starts a fresh simulated chip: the band joins flat gains.
+    // Each run starts a fresh simulated chip, whose equaliser is off: it gets
+    // the profile's (preset 2) again, and the band changes band 6 alone.
     const CtlRun band = Ctl("headset eq band 6 12");
     ASSERT_EQ(band.exitCode, 0) << band.out;
     EXPECT_TRUE(band.Has("eq_type: 13\n")) << band.out;
-    EXPECT_TRUE(band.Has("eq_gains: 0 0 0 0 0 12 0 0 0 0\n")) << band.out;
+    EXPECT_TRUE(band.Has("eq_gains: 7 11 6 -3 -11 12 6 13 6 13\n")) << band.out;
     ASSERT_EQ(Ctl("headset eq save Bass").exitCode, 0);
     const CtlRun again = Ctl("headset eq save BASS");
     EXPECT_EQ(again.exitCode, 1);

@@ -86,9 +86,26 @@ TEST(HeadsetSoundStart, SupportTextOfSixItemsIsRefusedWithTheMessage) {
 
 TEST(HeadsetSoundStart, PropertyCheckWritesDefaultsOnlyWhereAReadFails) {
     SoundRig s({"fail-read Enable_ENC_LFX", "fail-read RFX_ROOMSIZE", "fail-read AAVolumeControl"});
+    // A chip whose equaliser runs keeps it.
+    ASSERT_EQ(s.chip.WriteInt(kPlayback, "Enable_EQ_GFX", 1, {}), CONF_OK);
+    s.ClearWrites();
     ASSERT_TRUE(s.rig.device.StartSound());
     EXPECT_EQ(s.Writes(),
               Lines({"512 Enable_ENC_LFX 0", "257 RFX_ROOMSIZE 0", "512 AAVolumeControl 0.00"}));
+}
+
+TEST(HeadsetSoundStart, AChipWhoseEqualiserIsOffGetsTheProfilesAgain) {
+    SoundRig s;
+    std::array<int32_t, 8> stages = s.rig.device.Profile().GetSystemSetStages();
+    stages[hs::kEqType] = 2;
+    s.rig.device.Profile().SetSystemSetStages(stages);
+    s.rig.device.Profile().SetEQValues(2, {7, 11, 6, -3, -11, -1, 6, 13, 6, 13});
+    ASSERT_TRUE(s.rig.device.SaveProfile());
+    ASSERT_TRUE(s.rig.device.StartSound());
+    EXPECT_EQ(s.Value(kPlayback, "Enable_EQ_GFX"), "1");
+    EXPECT_EQ(s.Value(kPlayback, "EQ_Slider5"), "-11");
+    EXPECT_EQ(s.Value(kPlayback, "EQ_Slider10"), "13");
+    EXPECT_EQ(s.Sound().State().gains, (Bands{7, 11, 6, -3, -11, -1, 6, 13, 6, 13}));
 }
 
 TEST(HeadsetSoundStart, ChipReadTakesLevelsMutesBandsAndTheEffect) {
@@ -98,6 +115,7 @@ TEST(HeadsetSoundStart, ChipReadTakesLevelsMutesBandsAndTheEffect) {
     ASSERT_EQ(s.chip.WriteInt(kCapture, "MuteControl", 1, {}), CONF_OK);
     ASSERT_EQ(s.chip.WriteFloat(kCapture, "AAVolumeScalarControl", 0.62f, {}), CONF_OK);
     ASSERT_EQ(s.chip.WriteInt(kCapture, "AAMuteControl", 0, {}), CONF_OK);
+    ASSERT_EQ(s.chip.WriteInt(kPlayback, "Enable_EQ_GFX", 1, {}), CONF_OK);
     ASSERT_EQ(s.chip.WriteInt(kPlayback, "EQ_Slider3", -4, {}), CONF_OK);
     ASSERT_EQ(s.chip.WriteInt(kCapture, "Enable_MAGICVOICE", 1, {}), CONF_OK);
     ASSERT_EQ(s.chip.WriteInt(kCapture, "MagicVoice_Selection", 2, {}), CONF_OK);
