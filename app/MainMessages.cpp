@@ -8,6 +8,8 @@
 #include "app/MainWnd.h"
 #include "app/ToolBlock.h"
 #include "app/ipc/MessageNames.h"
+#include "app/pages/DeviceOption.h"
+#include "app/pages/ZE6533Device.h"
 #include "platform/Debug.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -229,10 +231,21 @@ void CMainWnd::OnPowerBroadcast(ui::WPARAM w) {
     if (w == ui::PBT_APMRESUMEAUTOMATIC) {
         powerGate_ = true;
         PassLightControlStatus(lightControlStatus_);
+        // A headset loses its sound settings while the system sleeps.
+        for (int i = 0; i < DeviceItemCount(); ++i)
+            if (auto* headset =
+                    dynamic_cast<pages::CTervanicZE6533Device*>(DeviceItem(i)->Device()))
+                headset->OnSystemResume();
     } else if (w == ui::PBT_APMSUSPEND) {
         powerGate_ = false;
         PassLightControlStatus(0);
     }
+}
+
+void CMainWnd::OnHeadsetEditors(const ui::TNotifyUI& msg, const RouteHit& hit) {
+    // Actions on a page that is not the headset's are ignored.
+    if (auto* headset = dynamic_cast<pages::CTervanicZE6533Device*>(current_))
+        headset->OnSoundEditorEvent(msg, hit.number);
 }
 
 void CMainWnd::OnGameMessage(ui::WPARAM w, ui::LPARAM l) {

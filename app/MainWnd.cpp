@@ -449,6 +449,7 @@ CMainWnd::Handler CMainWnd::HandlerFor(Route route) {
         {Route::DemoDevices, &CMainWnd::OnDemoDevices},
         {Route::KeySelect, &CMainWnd::OnKeyButton},
         {Route::KeyEditor, &CMainWnd::OnKeyEditorEvent},
+        {Route::HeadsetEditors, &CMainWnd::OnHeadsetEditors},
         {Route::KeyComboOwnHandler, &CMainWnd::OnKeyEditorEvent},
         {Route::KeyAssignmentRefresh, &CMainWnd::OnKeyEditorEvent},
         {Route::LightingEditor, &CMainWnd::OnLightEditorEvent},

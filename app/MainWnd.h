@@ -248,6 +248,7 @@ class CMainWnd : public ui::WindowImplBase,
     bool OnMacroMenuItem(const std::string& name);
     // A hook message of the four recording modes, for the recording editor.
     void OnMacroHookMessage(int index, ui::WPARAM w, const void* record);
+    void OnHeadsetEditors(const ui::TNotifyUI&, const RouteHit&);
     // Hook messages and the install request 0x41E.
     void OnHookMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l);
     void OnInputHookRequest(ui::WPARAM w);

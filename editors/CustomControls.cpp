@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "editors/DeviceProfile.h"
+#include "editors/HeadsetEditors.h"
 #include "editors/LightControl.h"
 #include "platform/Debug.h"
 #include "ui/Attr.h"
@@ -57,24 +58,7 @@ void RegisterCustomControls() {
     Register<CMacroControlUI>("CMacroControlUI");
     Register<CShootControlUI>("CShootControlUI");
     RegisterLightControls();
-}
-
-bool LoadEditorSkin(ui::CContainerUI& editor, const char* skin) {
-    // The file's styles are its own: they live in a manager of the build
-    // alone (the editor may have none yet while its page is being put
-    // together), and the children take the editor's when they move.
-    ui::CPaintManagerUI styles;
-    ui::CDialogBuilder builder;
-    std::unique_ptr<ui::CControlUI> root(builder.Create(skin, nullptr, &styles));
-    auto* container =
-        root ? static_cast<ui::CContainerUI*>(root->GetInterface("Container")) : nullptr;
-    if (!container) return false;
-    while (container->GetCount() > 0) {
-        ui::CControlUI* child = container->GetItemAt(0);
-        container->RemoveAt(0, true);
-        editor.Add(child);
-    }
-    return true;
+    RegisterHeadsetEditors();
 }
 
 // ---- CCircleProgressUI -----------------------------------------------------

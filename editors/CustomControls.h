@@ -24,11 +24,6 @@ using ui::TEventUI;
 // factory.
 void RegisterCustomControls();
 
-// Fills an editor that its page skin left empty with the children of the
-// root of the editor's own skin file (the file's styles apply to it alone);
-// false when the file yields no container.
-bool LoadEditorSkin(ui::CContainerUI& editor, const char* skin);
-
 // Progress drawn as a ring: a disc in the background colour, a pie from the
 // bottom sweeping clockwise by value / (max - min) x 360 degrees in the
 // foreground colour, and a white disc inset by 10 pixels.

@@ -6,6 +6,7 @@
 #include "devices/macro/KeyFunctions.h"
 #include "devices/macro/KeyTable.h"
 #include "editors/CustomControls.h"
+#include "editors/SkinnedEditor.h"
 #include "ui/Builder.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
@@ -53,7 +54,7 @@ void* CKeySetControlUI::GetInterface(std::string_view name) {
 }
 
 ui::CControlUI* CKeySetControlUI::Find(const char* name) const {
-    return ui::CPaintManagerUI::FindSubControlByName(const_cast<CKeySetControlUI*>(this), name);
+    return FindInEditor(this, name);
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "editors/ColourComponent.h"
 #include "editors/CustomControls.h"
 #include "editors/LightLayouts.h"
+#include "editors/SkinnedEditor.h"
 #include "platform/Debug.h"
 #include "ui/Builder.h"
 #include "ui/Controls.h"

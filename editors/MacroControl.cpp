@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editors/CustomControls.h"
+#include "editors/SkinnedEditor.h"
 #include "profiles/JsonFile.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"

@@ -4,6 +4,7 @@
 
 #include "devices/macro/MacroRecording.h"
 #include "editors/CustomControls.h"
+#include "editors/SkinnedEditor.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
 #include "ui/PaintManager.h"

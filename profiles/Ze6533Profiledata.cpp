@@ -116,4 +116,11 @@ void CZe6533Profiledata::SetCustomEQValues(int index, const Bands& values) {
     WriteCurve(json::ObjectMember(MutableRoot(), "CustomEQHzValueInfo"), index, values);
 }
 
+void CZe6533Profiledata::RemoveCustomEQValues(int index) {
+    Json::Value& curves = json::ObjectMember(MutableRoot(), "CustomEQHzValueInfo");
+    if (!curves.isArray() || index < 0 || Json::ArrayIndex(index) >= curves.size()) return;
+    Json::Value removed;
+    curves.removeIndex(Json::ArrayIndex(index), &removed);
+}
+
 }  // namespace profiles

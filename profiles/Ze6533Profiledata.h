@@ -31,6 +31,8 @@ class CZe6533Profiledata : public CBasicProfiledata {
     // creates nothing.
     std::vector<int> GetCustomEQValues(int index);
     void SetCustomEQValues(int index, const Bands& values);
+    // Removes custom equaliser index's gains; the later ones move up.
+    void RemoveCustomEQValues(int index);
 
   private:
     std::array<std::int32_t, 8> systemSetStages_{};

@@ -6,11 +6,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   qt6-base-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev libudev-dev libx11-dev libxi-dev libasound2-dev
+  libpipewire-0.3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libkissfft-dev libpulse-dev
   dbus dbus-x11 xvfb xdotool x11-utils fonts-noto-core fonts-noto-cjk
   pulseaudio pulseaudio-utils sox
   openssl python3 libglib2.0-bin
+  pipewire pipewire-bin wireplumber pipewire-pulse libasound2-plugins
 )
 
 missing=()

@@ -22,3 +22,16 @@ inline std::string RunCommand(const std::string& command, int& exitCode) {
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
 }
+
+// A command line's output with standard error joined, and its exit status.
+struct ShellResult {
+    int exitCode = -1;
+    std::string out;
+    bool Has(const std::string& text) const { return out.find(text) != std::string::npos; }
+};
+
+inline ShellResult RunShell(const std::string& command) {
+    ShellResult r;
+    r.out = RunCommand(command + " 2>&1", r.exitCode);
+    return r;
+}

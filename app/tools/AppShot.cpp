@@ -1,7 +1,8 @@
 // Renders the shell's windows offscreen to PNG files, for the docs:
 //   brommelivantos-appshot OUT_FOLDER [LANGUAGE_INDEX]
 // writes main.png, msgbox.png, setwnd.png, skinframe.png and about.png;
-// with BROMMELIVANTOS_SIMULATE set also main-N.png, one per device page.
+// with BROMMELIVANTOS_SIMULATE set also main-N.png, one per device page, and
+// main-N-pointer.png, main-N-sound.png, main-N-voice.png for pages with those tabs.
 //   brommelivantos-appshot --screen FILE.png
 // grabs the whole screen of the current display (a check of a running
 // program under Xvfb, where no screenshot tool may be installed).
@@ -104,13 +105,22 @@ int main(int argc, char** argv) {
             main.ShowDeviceItem(i, true, true);
             RunFor(300);
             ok &= Grab(main, out + "main-" + QString::number(i) + ".png");
-            // A page with pointer settings: that tab too.
-            auto* tab = static_cast<ui::COptionUI*>(
-                ui::CPaintManagerUI::FindSubControlByName(main.CurrentDevice(), "cursor_Op_tab"));
-            if (!tab) continue;
-            tab->Selected(true);
-            RunFor(200);
-            ok &= Grab(main, out + "main-" + QString::number(i) + "-pointer.png");
+            // The pointer settings and the headset's sound tabs of a page
+            // that has them.
+            const struct {
+                const char* tab;
+                const char* file;
+            } kTabs[] = {{"cursor_Op_tab", "-pointer.png"},
+                         {"6533_voice_Op_tab", "-sound.png"},
+                         {"magic_Op_tab", "-voice.png"}};
+            for (const auto& t : kTabs) {
+                auto* tab = static_cast<ui::COptionUI*>(
+                    ui::CPaintManagerUI::FindSubControlByName(main.CurrentDevice(), t.tab));
+                if (!tab || !tab->IsOwnVisible()) continue;
+                tab->Selected(true);
+                RunFor(200);
+                ok &= Grab(main, out + "main-" + QString::number(i) + t.file);
+            }
         }
         // The key assignment editor on the first page that has one, showing
         // a key with a modifier (shown only, nothing saved).

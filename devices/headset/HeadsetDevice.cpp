@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/Debug.h"
+#include "platform/Folders.h"
 
 namespace devices::headset {
 
@@ -57,7 +58,33 @@ const lightpage::LightPageKind kHeadsetLightPage{
 };
 
 CHeadsetDevice::CHeadsetDevice()
-    : lightpage::CLightPageDevice(kHeadsetTraits, kHeadsetLightPage, profile_) {}
+    : lightpage::CLightPageDevice(kHeadsetTraits, kHeadsetLightPage, profile_),
+      sound_(profile_, [this] { return SaveProfile(); }) {}
+
+void CHeadsetDevice::ReadDevice() {
+    CLightPageDevice::ReadDevice();
+    (void)StartSound();
+}
+
+bool CHeadsetDevice::StartSound() {
+    sound_.LoadFromProfile();
+    if (!sound_.Started())
+        return sound_.Start(platform::ProgramFolder() + "SDK/", Command().CableInterface().Path());
+    sound_.Restart(Command().CableInterface().Path());
+    sound_.ReadChip();
+    return sound_.State().available;
+}
+
+void CHeadsetDevice::ReloadProfile() {
+    CLightPageDevice::ReloadProfile();
+    ApplyProfileSound();
+}
+
+void CHeadsetDevice::ApplyProfileSound() {
+    sound_.LoadFromProfile();
+    if (sound_.Started() && !sound_.Reapply())
+        platform::DebugOutF("headset: the profile's sound not all sent");
+}
 
 CHeadsetDevice::~CHeadsetDevice() {
     StopThreads();

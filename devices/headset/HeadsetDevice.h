@@ -3,8 +3,9 @@
 // (devices/lightpage); while the program controls the lights its lighting
 // thread streams every frame of the preview to the LEDs (HeadsetLeds.h),
 // and a mode the headset cannot play itself (the synchronised effect) is
-// shown at once when it is chosen. The sound half (the audio chip) is not
-// here.
+// shown at once when it is chosen. Its sound half (HeadsetSound.h) drives
+// the audio chip through the audio-chip library; it starts at the first
+// start-up read and sends its settings again whenever the headset comes back.
 //
 // Threads: the stream runs on the lighting thread, and on the page's thread
 // when a lighting change is applied; both send under the channel's light
@@ -16,6 +17,7 @@
 
 #include "devices/FrameRepeat.h"
 #include "devices/headset/HeadsetLeds.h"
+#include "devices/headset/HeadsetSound.h"
 #include "devices/lightpage/LightPageDevice.h"
 #include "profiles/Ze6533Profiledata.h"
 
@@ -29,6 +31,19 @@ class CHeadsetDevice : public lightpage::CLightPageDevice {
     CHeadsetDevice();
     ~CHeadsetDevice() override;
     profiles::CZe6533Profiledata& Profile() { return profile_; }
+    CHeadsetSound& Sound() { return sound_; }
+
+    // The light half's start-up read and lighting thread, then the sound:
+    // started the first time, sent again every later time (reconnect).
+    void ReadDevice() override;
+    // The sound half from the profile, then the library start-up the first
+    // time or the settings sent again (reconnect, resume from sleep). False
+    // when the library is unavailable.
+    bool StartSound();
+    // A profile switch: the new profile's sound goes to the chip as well.
+    void ReloadProfile() override;
+    // The profile's sound into the sound half and, once started, to the chip.
+    void ApplyProfileSound();
 
     // 1: the program controls the lights and the LEDs follow its frames.
     void OnLightControlStatus(int status) override;
@@ -56,6 +71,7 @@ class CHeadsetDevice : public lightpage::CLightPageDevice {
     std::optional<Result> SendFrame(bool skipRepeat);
 
     profiles::CZe6533Profiledata profile_;
+    CHeadsetSound sound_;
     std::mutex streamLock_;  // the repeat gate, between the two sending threads
     CFrameRepeatGate repeat_;
     std::atomic<int> hostControl_{1};

@@ -19,6 +19,7 @@
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
 #include "tests/app/ShellEnvironment.h"
+#include "tests/ui/BoxCloser.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
@@ -123,23 +124,6 @@ class KeyWindowTest : public ::testing::Test {
     editors::CKeySetControlUI* editor = nullptr;
 };
 
-// Closes every other top-level window (a message box) that opens while it
-// lives, as a user's click on its close button would.
-class BoxCloser {
-  public:
-    explicit BoxCloser(QWidget* main) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [main] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w != main && w->isVisible() && w->isWindow() && !w->inherits("QMenu") &&
-                    !w->inherits("QComboBoxPrivateContainer") && w->windowType() != Qt::ToolTip)
-                    w->close();
-        });
-        timer_.start();
-    }
-
-  private:
-    QTimer timer_;
-};
+using uitest::BoxCloser;
 
 }  // namespace keytest
