@@ -236,6 +236,27 @@ int CProfileList::Select(int index) {
     return index;
 }
 
+ProfileChangeResult CProfileList::AppendProfile(const ProfileEntry& entry,
+                                                const Json::Value& profile, int select) {
+    const std::string path = PathOf(entry.identifier);
+    CJsonFile file;
+    if (path.empty() || !file.WriteJsonFile(path, profile))
+        return Outcome(ProfileChange::kFileError, -1, "the new profile file cannot be written");
+    Json::Value list = list_;
+    const size_t at = entries_.size();
+    SetEntry(list, at, entry);
+    list[kSelectKey] = select;
+    ProfileChangeResult result = Outcome(ProfileChange::kDone, int(at));
+    if (!WriteList(list, &result.reason)) {
+        // No file may stay behind that no entry of the list names.
+        std::remove(path.c_str());
+        return Outcome(ProfileChange::kFileError, -1, result.reason);
+    }
+    entries_.push_back(entry);
+    selected_ = select;
+    return result;
+}
+
 ProfileChangeResult CProfileList::Add() {
     Lock lock(paths_.deviceFolder);
     LoadLocked();
@@ -249,23 +270,9 @@ ProfileChangeResult CProfileList::Add() {
         if (!taken) break;
     }
     entry.identifier = NewIdentifier();
-    const std::string path = PathOf(entry.identifier);
     CJsonFile file;
-    if (path.empty() ||
-        !file.WriteJsonFile(path, ProfileFileFrom(file.ReadJsonFile(paths_.defaultProfile), entry)))
-        return Outcome(ProfileChange::kFileError, -1, "the new profile file cannot be written");
-    Json::Value list = list_;
-    const size_t index = entries_.size();
-    SetEntry(list, index, entry);
-    list[kSelectKey] = int(index);
-    ProfileChangeResult result = Outcome(ProfileChange::kDone, int(index));
-    if (!WriteList(list, &result.reason)) {
-        std::remove(path.c_str());
-        return Outcome(ProfileChange::kFileError, -1, result.reason);
-    }
-    entries_.push_back(entry);
-    selected_ = int(index);
-    return result;
+    const Json::Value profile = ProfileFileFrom(file.ReadJsonFile(paths_.defaultProfile), entry);
+    return AppendProfile(entry, profile, int(entries_.size()));
 }
 
 ProfileChangeResult CProfileList::Copy(int index) {
@@ -280,25 +287,12 @@ ProfileChangeResult CProfileList::Copy(int index) {
             taken = taken || SameProfileName(e.name, entry.name);
         if (taken) entry.name += " copy";
     }
-    const std::string path = PathOf(entry.identifier);
     CJsonFile file;
     // A source whose identifier names no file of the folder gives nothing to
     // copy: the copy starts from the factory profile when it is loaded.
     const std::string from = PathOf(source->identifier);
     const Json::Value settings = from.empty() ? Json::Value() : file.ReadJsonFile(from);
-    if (path.empty() || !file.WriteJsonFile(path, ProfileFileFrom(settings, entry)))
-        return Outcome(ProfileChange::kFileError, -1, "the new profile file cannot be written");
-    Json::Value list = list_;
-    const size_t at = entries_.size();
-    SetEntry(list, at, entry);
-    list[kSelectKey] = selected_;
-    ProfileChangeResult result = Outcome(ProfileChange::kDone, int(at));
-    if (!WriteList(list, &result.reason)) {
-        std::remove(path.c_str());
-        return Outcome(ProfileChange::kFileError, -1, result.reason);
-    }
-    entries_.push_back(entry);
-    return result;
+    return AppendProfile(entry, ProfileFileFrom(settings, entry), selected_);
 }
 
 ProfileChangeResult CProfileList::Rename(int index, const std::string& name) {
@@ -408,21 +402,7 @@ ProfileChangeResult CProfileList::Import(const std::string& path) {
         if (SameProfileName(e.name, entry.name))
             entry.name += "(" + std::to_string(counter++) + ")";
     entry.identifier = NewIdentifier();
-    const std::string target = PathOf(entry.identifier);
-    CJsonFile file;
-    if (target.empty() || !file.WriteJsonFile(target, ProfileFileFrom(check.file, entry)))
-        return Outcome(ProfileChange::kFileError, -1, "the new profile file cannot be written");
-    Json::Value list = list_;
-    const size_t at = entries_.size();
-    SetEntry(list, at, entry);
-    list[kSelectKey] = selected_;
-    ProfileChangeResult result = Outcome(ProfileChange::kDone, int(at));
-    if (!WriteList(list, &result.reason)) {
-        std::remove(target.c_str());
-        return Outcome(ProfileChange::kFileError, -1, result.reason);
-    }
-    entries_.push_back(entry);
-    return result;
+    return AppendProfile(entry, ProfileFileFrom(check.file, entry), selected_);
 }
 
 ProfileChangeResult CProfileList::Export(int index, const std::string& path) {

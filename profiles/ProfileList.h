@@ -144,6 +144,11 @@ class CProfileList {
     void CreateList();
     // Writes the list file; on success it is the list held from then on.
     bool WriteList(const Json::Value& list, std::string* reason);
+    // Writes `profile` as the file of the new `entry`, then the list with the
+    // entry appended and `select` selected; the new file is taken away again
+    // when the list cannot be written.
+    ProfileChangeResult AppendProfile(const ProfileEntry& entry, const Json::Value& profile,
+                                      int select);
     std::string NewIdentifier() const;
     bool InList(const std::string& identifier) const;
     static void SetEntry(Json::Value& list, std::size_t index, const ProfileEntry& entry);
