@@ -70,4 +70,31 @@ std::string FileStem(const std::string& path) {
     return name;
 }
 
+CFileSnapshot::CFileSnapshot(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        Kept kept;
+        kept.path = path;
+        const JsonReadResult read = CJsonFile().ReadJsonFileText(path, kept.bytes);
+        kept.missing = read.status == JsonReadStatus::kMissing;
+        kept.readable =
+            read.status == JsonReadStatus::kOk || read.status == JsonReadStatus::kNotJson;
+        files_.push_back(std::move(kept));
+    }
+}
+
+std::vector<std::string> CFileSnapshot::Restore() const {
+    std::vector<std::string> failed;
+    for (const Kept& file : files_) {
+        // A file that could not be read (a folder, one too large) was not
+        // changed and is left as it is.
+        bool ok = true;
+        if (file.readable)
+            ok = CJsonFile().WriteTextFile(file.path, file.bytes);
+        else if (file.missing)
+            ok = ::unlink(file.path.c_str()) == 0 || errno == ENOENT;
+        if (!ok) failed.push_back(file.path);
+    }
+    return failed;
+}
+
 }  // namespace profiles

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace profiles {
 
@@ -30,6 +31,26 @@ using IdentifierClock = std::function<std::chrono::system_clock::time_point()>;
 // repeats) the millisecond moves on. Empty when none was free.
 std::string FreeTimeStampIdentifier(const IdentifierClock& clock,
                                     const std::function<bool(const std::string&)>& isFree);
+
+// The content of some files as it was when the snapshot was taken, to be put
+// back when a change that spans them fails half-way (a macro deleted from its
+// list after the keys of every profile were renumbered for it).
+class CFileSnapshot {
+  public:
+    explicit CFileSnapshot(const std::vector<std::string>& paths);
+    // Writes each file back atomically; a file that did not exist is removed
+    // again. The paths that could not be restored.
+    [[nodiscard]] std::vector<std::string> Restore() const;
+
+  private:
+    struct Kept {
+        std::string path;
+        std::string bytes;
+        bool missing = false;   // nothing was there: removed on restore
+        bool readable = false;  // bytes hold the file
+    };
+    std::vector<Kept> files_;
+};
 
 // Whether anything (a file, a folder, a dangling link) has this path.
 bool PathExists(const std::string& path);

@@ -3,6 +3,8 @@
 // it), renumbers the keys of every profile of the device when a macro is
 // deleted, and keeps the key assignment editor and the device in step with
 // the macro list. The list and its files are the editor's store.
+#include <algorithm>
+
 #include "app/MsgWnd.h"
 #include "app/pages/UsbDevice.h"
 #include "devices/KeyEngine.h"
@@ -10,6 +12,7 @@
 #include "editors/DeviceProfile.h"
 #include "editors/MacroControl.h"
 #include "platform/Debug.h"
+#include "profiles/FolderFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/PaintManager.h"
 #include "ui/Resources.h"
@@ -127,18 +130,32 @@ void CTervanicUSBDevice::RenameMacro() {
     ApplySelectedProfile();
 }
 
+std::vector<std::string> CTervanicUSBDevice::MacroProfilePaths() const {
+    std::vector<std::string> paths;
+    auto* owner = dynamic_cast<devices::CProfiledDevice*>(device_.get());
+    if (owner) paths.push_back(owner->ProfilePath());
+    if (profilePanel_)
+        for (int i = 0; i < profilePanel_->GetProfileCount(); ++i)
+            if (std::string path = profilePanel_->GetProfilePath(i);
+                !path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+                paths.push_back(std::move(path));
+    return paths;
+}
+
+void CTervanicUSBDevice::RestoreMacroProfiles(const profiles::CFileSnapshot& before) {
+    for (const std::string& path : before.Restore())
+        platform::DebugOut("macro delete: " + path + " could not be restored");
+    if (auto* owner = dynamic_cast<devices::CProfiledDevice*>(device_.get())) owner->LoadProfile();
+}
+
 std::optional<bool> CTervanicUSBDevice::RenumberKeysAfterMacroDelete(int k) {
     auto* owner = dynamic_cast<devices::CProfiledDevice*>(device_.get());
     devices::CKeyEngine* keys = device_->KeyEngine();
     if (!owner || !keys) return std::nullopt;
     profiles::CBasicProfiledata& profile = keys->KeyProfile();
     // The other profiles of the device, through the profile's second root.
-    std::vector<std::string> others;
-    if (profilePanel_)
-        for (int i = 0; i < profilePanel_->GetProfileCount(); ++i)
-            if (std::string path = profilePanel_->GetProfilePath(i);
-                !path.empty() && path != owner->ProfilePath())
-                others.push_back(std::move(path));
+    std::vector<std::string> others = MacroProfilePaths();
+    std::erase(others, owner->ProfilePath());
     const std::vector<std::string> failed =
         km::RenumberProfileFilesAfterMacroDelete(profile, others, k);
     if (!failed.empty()) {
@@ -161,10 +178,23 @@ void CTervanicUSBDevice::DeleteMacro() {
     if (keys && km::KeysUseMacro(keys->KeyProfile().GetKeyList(), k) &&
         !AskMacroQuestion("message_text_2"))
         return;
+    // The keys of every profile are renumbered first; when that or the list
+    // fails, the profiles get their keys back (on disk and in the page), so
+    // no key ends up holding the wrong macro.
+    const profiles::CFileSnapshot before(MacroProfilePaths());
     const std::optional<bool> currentChanged = RenumberKeysAfterMacroDelete(k);
-    if (!currentChanged) return;
+    if (!currentChanged) {
+        RestoreMacroProfiles(before);
+        return;
+    }
     const MacroChangeResult r = macroEditor_->DeleteMacro();
-    if (!r.Ok()) TellMacroRefusal(r);
+    if (!r.Ok()) {
+        TellMacroRefusal(r);
+        RestoreMacroProfiles(before);
+        FollowMacroList();
+        RefreshPage();
+        return;
+    }
     FollowMacroList();
     if (*currentChanged) {
         RefreshPage();

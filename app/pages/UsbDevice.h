@@ -30,6 +30,10 @@
 #include "ui/Containers.h"
 #include "ui/Window.h"
 
+namespace profiles {
+class CFileSnapshot;
+}
+
 namespace editors {
 class CDeviceKeyButtonUI;
 class CLightControlUI;
@@ -238,6 +242,11 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     // device, then of the current one; whether the current one changed, or
     // nullopt when a profile could not be written (nothing more is done).
     std::optional<bool> RenumberKeysAfterMacroDelete(int k);
+    // Every profile file of the device, the current one first.
+    std::vector<std::string> MacroProfilePaths() const;
+    // The profile files as they were before a macro delete that failed; the
+    // current profile is read again.
+    void RestoreMacroProfiles(const profiles::CFileSnapshot& before);
     // The key editor's macro list and the device's macro names follow the
     // editor's list.
     void FollowMacroList();

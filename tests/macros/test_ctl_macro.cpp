@@ -125,6 +125,31 @@ TEST_F(CtlMacro, DeleteRenumbersTheKeysOfEveryProfile) {
     EXPECT_NE(Ctl(dir_, "macro list keyboard").out.find("1  \"macro_3\""), std::string::npos);
 }
 
+TEST_F(CtlMacro, ADeleteWhoseListCannotBeWrittenLeavesTheProfilesKeys) {
+    const std::string keys =
+        R"({"Device": [{"KeyList": [{"Assignment": 7340288, "DefaultAssignment": 2097156},
+                                    {"Assignment": 7340544, "DefaultAssignment": 2097157}]}]})";
+    dir_.Write("data/BROMMELIVANTOS/keyboard/a.Json", keys);
+    dir_.Write("data/BROMMELIVANTOS/keyboard/ProfileList.ini",
+               R"({"profilelist": [{"profilename": "A", "profileUUID": "a"}],
+                   "profileselect": 0})");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Ctl(dir_, "macro add keyboard").status, 0);
+    // The list reads through a link to a file whose name leaves no room for
+    // the temporary file written beside it: it cannot be written.
+    const std::string kept = Folder(std::string(250, 'm'));
+    std::filesystem::rename(Folder("macro.config"), kept);
+    std::filesystem::create_symlink(kept, Folder("macro.config"));
+    const std::string listBefore = TempDir::Read(kept);
+    const std::string profileBefore = TempDir::Read(Folder("a.Json"));
+
+    const CtlRun r = Ctl(dir_, "macro delete keyboard macro_2");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("cannot be written"), std::string::npos) << r.out;
+    EXPECT_EQ(TempDir::Read(kept), listBefore);
+    EXPECT_EQ(TempDir::Read(Folder("a.Json")), profileBefore);
+}
+
 // brommelivantos-ctl gun: the mouse's fire-key guns in the same folders.
 TEST(CtlGun, ShowSetImportExportResetAndWrite) {
     TempDir dir;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "editors/DeviceProfile.h"
 #include "hooks/HookBackend.h"
@@ -29,7 +32,10 @@ std::string Lang(const char* key) {
     return ui::CResourceManager::Instance().GetText(key);
 }
 
-class MacroEditorTest : public MacroWindowTest {};
+class MacroEditorTest : public MacroWindowTest {
+  protected:
+    std::string ThreeMacrosInTwoProfiles();
+};
 
 TEST_F(MacroEditorTest, AddTakesTheFirstFreeNameWhateverTheCaseAndAsksFirst) {
     WriteList({{"macro_1", "a"}, {"macro_3", "b"}});
@@ -124,19 +130,25 @@ TEST_F(MacroEditorTest, RenameRefusesANameAnyMacroHasItselfIncluded) {
     EXPECT_TRUE(apptest::PumpUntil([&] { return page->ProfileAppliesDone() > applies; }));
 }
 
-TEST_F(MacroEditorTest, DeletingAMacroRenumbersTheKeysOfEveryProfile) {
+// Macros m0, m1 and m2; back holds macro 1, forward macro 2 and DPI up
+// macro 0; a second profile, copied from the first, holds the same keys. The
+// second profile's path (empty when it could not be made).
+std::string MacroEditorTest::ThreeMacrosInTwoProfiles() {
     WriteList({{"m0", "g0"}, {"m1", "g1"}, {"m2", "g2"}});
     for (const char* g : {"g0", "g1", "g2"})
         WriteEvents(folder + g + ".mac", {Ev(kKey, true, 0x04, 5), Ev(kKey, false, 0x04, 5)});
     SetAssignment(kBack, {0x70, 1, 0});
     SetAssignment(kForward, {0x71, 2, 5});
     SetAssignment(kDpiUp, {0x70, 0, 2});
-    // A second profile with the same keys.
     editors::CDeviceProfileUI* panel = page->ProfilePanel();
-    ASSERT_TRUE(panel->CopyProfile().Ok());
-    std::string other;
+    if (!panel->CopyProfile().Ok()) return {};
     for (int i = 0; i < panel->GetProfileCount(); ++i)
-        if (panel->GetProfilePath(i) != page->ProfilePath()) other = panel->GetProfilePath(i);
+        if (panel->GetProfilePath(i) != page->ProfilePath()) return panel->GetProfilePath(i);
+    return {};
+}
+
+TEST_F(MacroEditorTest, DeletingAMacroRenumbersTheKeysOfEveryProfile) {
+    const std::string other = ThreeMacrosInTwoProfiles();
     ASSERT_FALSE(other.empty());
     auto otherKeys = [&] {
         profiles::CMouseProfiledata p;
@@ -181,6 +193,42 @@ TEST_F(MacroEditorTest, DeletingAMacroRenumbersTheKeysOfEveryProfile) {
     EXPECT_EQ(MouseKey(kForward), (KeyAssignmentBytes{0x71, 0x00, 0x05}));
     EXPECT_EQ(MouseKey(kDpiUp), (KeyAssignmentBytes{0x70, 0x01, 0x02}));
     EXPECT_EQ(MouseKey(kBack), (KeyAssignmentBytes{0x10, 0x08, 0x00}));
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The macro list is written through a link to a file whose name leaves no
+// room for the temporary file written beside it: it reads, but cannot be
+// written (a full or failing disk, without needing one).
+void MakeListUnwritable(const std::string& folder) {
+    const std::string kept = folder + std::string(250, 'm');
+    std::filesystem::rename(folder + "macro.config", kept);
+    std::filesystem::create_symlink(kept, folder + "macro.config");
+}
+
+TEST_F(MacroEditorTest, ADeleteWhoseListCannotBeWrittenLeavesEveryProfilesKeys) {
+    const std::string other = ThreeMacrosInTwoProfiles();
+    ASSERT_FALSE(other.empty());
+    const std::string otherBefore = FileBytes(other);
+    MakeListUnwritable(folder);
+    ChooseMacro(1);
+    {
+        BoxAnswers yes(true);
+        Click("macro_btn_name_sub");
+    }
+    EXPECT_EQ(page->LastMacroMessage(), "macro_file_failed_text");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"m0", "m1", "m2"}));
+    EXPECT_TRUE(std::filesystem::exists(folder + "g1.mac"));
+    // Neither the files nor the page's own profile kept the renumbering.
+    EXPECT_EQ(SavedAssignment(kBack), 0x700100);
+    EXPECT_EQ(SavedAssignment(kForward), 0x710205);
+    EXPECT_EQ(FileBytes(other), otherBefore);
+    const auto keys = page->Profile().GetKeyList();
+    EXPECT_EQ(keys[kBack].Assignment(), 0x700100);
+    EXPECT_EQ(keys[kForward].Assignment(), 0x710205);
 }
 
 TEST_F(MacroEditorTest, RowsAreSavedAsShown) {

@@ -12,6 +12,7 @@
 
 #include "devices/macro/MacroStore.h"
 #include "profiles/AppFolders.h"
+#include "profiles/FolderFiles.h"
 #include "profiles/KeyboardProfiledata.h"
 #include "profiles/MouseProfiledata.h"
 #include "profiles/ProfileList.h"
@@ -165,19 +166,32 @@ std::vector<std::string> ProfileFiles(const MacroKind& kind) {
     return paths;
 }
 
+// Puts the profile files back as they were; says so when it cannot.
+void RestoreProfiles(ctl::CtlContext& ctx, const profiles::CFileSnapshot& before) {
+    for (const std::string& path : before.Restore())
+        *ctx.err << "brommelivantos-ctl: " << path << " could not be restored\n";
+}
+
 int DeleteMacro(ctl::CtlContext& ctx, const MacroKind& kind, CMacroStore& store, int index) {
-    // The keys first: a macro whose keys cannot be renumbered stays.
+    // The keys first, then the list; when either step fails the profile
+    // files get their keys back, so no key ends up holding the wrong macro.
     std::unique_ptr<profiles::CBasicProfiledata> profile = kind.make();
     profile->SetDefaultProfilePath(profiles::GetDefaultDataFolder() + kind.folder + ".Json");
+    const std::vector<std::string> paths = ProfileFiles(kind);
+    const profiles::CFileSnapshot before(paths);
     const std::vector<std::string> failed =
-        RenumberProfileFilesAfterMacroDelete(*profile, ProfileFiles(kind), index);
+        RenumberProfileFilesAfterMacroDelete(*profile, paths, index);
     if (!failed.empty()) {
         *ctx.err << "brommelivantos-ctl: " << failed.front()
                  << " cannot be written; the macro is kept\n";
+        RestoreProfiles(ctx, before);
         return 1;
     }
     const MacroChangeResult r = store.Delete(index);
-    if (!r.Ok()) return Refused(ctx, store, r);
+    if (!r.Ok()) {
+        RestoreProfiles(ctx, before);
+        return Refused(ctx, store, r);
+    }
     PrintChange(ctx, "deleted", r);
     return 0;
 }
