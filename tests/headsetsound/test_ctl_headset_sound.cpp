@@ -11,27 +11,14 @@
 #include <json/reader.h>
 
 #include "profiles/JsonFile.h"
-#include "tests/RunCommand.h"
+#include "tests/CtlFixture.h"
 
 namespace {
 
-using CtlRun = ShellResult;
-
-class CtlHeadsetSound : public ::testing::Test {
+class CtlHeadsetSound : public CtlFixture<> {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/brom-ctl-sound-XXXXXX";
-        home_ = mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
-    }
-    // stderr joins stdout.
     CtlRun Ctl(const std::string& args) const {
-        const char* tool = std::getenv("BROM_CTL");
-        if (!tool) return {};
-        return RunShell("XDG_DATA_HOME='" + home_ + "' '" + tool + "' --simulate=headset " + args);
+        return CtlFixture::Ctl("--simulate=headset " + args);
     }
     Json::Value Stages() const {
         return profiles::CJsonFile().ReadJsonFile(
@@ -45,7 +32,6 @@ class CtlHeadsetSound : public ::testing::Test {
         (void)Json::parseFromStream(b, in, &v, &errors);
         return v;
     }
-    std::string home_;
 };
 
 TEST_F(CtlHeadsetSound, SoundShowsTheChipAndTheProfile) {

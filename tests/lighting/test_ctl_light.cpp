@@ -12,40 +12,18 @@
 #include <string>
 
 #include "profiles/JsonFile.h"
-#include "tests/RunCommand.h"
+#include "tests/CtlFixture.h"
 
 namespace {
 
-struct CtlRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-class CtlLight : public ::testing::Test {
+class CtlLight : public CtlFixture<> {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/brom-ctl-light-XXXXXX";
-        home_ = mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
-    }
-    CtlRun Ctl(const std::string& args) const {
-        const char* tool = std::getenv("BROM_CTL");
-        CtlRun r;
-        if (!tool) return r;
-        const std::string cmd = "XDG_DATA_HOME='" + home_ + "' '" + tool + "' " + args + " 2>&1";
-        r.out = RunCommand(cmd, r.exitCode);
-        return r;
-    }
     // "LightInfo" of a device folder's selected profile file.
     Json::Value Light(const std::string& folder) {
         const Json::Value file =
             json_.ReadJsonFile(home_ + "/BROMMELIVANTOS/" + folder + "/Profile1.Json");
         return file["Device"][0]["LightInfo"];
     }
-    std::string home_;
     profiles::CJsonFile json_;
 };
 

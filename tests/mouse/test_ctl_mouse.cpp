@@ -14,41 +14,23 @@
 #include <vector>
 
 #include "profiles/JsonFile.h"
-#include "tests/RunCommand.h"
+#include "tests/CtlFixture.h"
 
 namespace {
 
-struct CtlRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-class CtlMouse : public ::testing::TestWithParam<const char*> {
+class CtlMouse : public CtlFixture<::testing::TestWithParam<const char*>> {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/brom-ctl-mouse-XXXXXX";
-        home_ = mkdtemp(tmpl);
+        CtlFixture::SetUp();
         folder_ = home_ + "/BROMMELIVANTOS/mouse/";
         std::filesystem::create_directories(folder_);
         const char* src = std::getenv("BROMMELIVANTOS_SOURCE_DIR");
         factory_ = std::string(src ? src : ".") + "/DefaultData/mouse.Json";
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
-    }
-    // Runs the tool on the simulated product of the test with a private data
-    // folder; stderr joins stdout.
     CtlRun Ctl(const std::string& args) const {
-        const char* tool = std::getenv("BROM_CTL");
-        CtlRun r;
-        if (!tool) return r;
-        const std::string cmd = "XDG_DATA_HOME='" + home_ + "' '" + tool +
-                                "' --simulate=" + GetParam() + " " + args + " 2>&1";
-        r.out = RunCommand(cmd, r.exitCode);
-        return r;
+        return CtlFixture::Ctl("--simulate=" + std::string(GetParam()) + " " + args);
     }
-    std::string home_, folder_, factory_;
+    std::string folder_, factory_;
     profiles::CJsonFile json_;
 };
 

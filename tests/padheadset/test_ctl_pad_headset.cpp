@@ -13,14 +13,9 @@
 #include <vector>
 
 #include "profiles/JsonFile.h"
-#include "tests/RunCommand.h"
+#include "tests/CtlFixture.h"
 
 namespace {
-
-struct CtlRun {
-    int exitCode = -1;
-    std::string out;
-};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -38,28 +33,14 @@ std::string Zeros(int n) {
     return z;
 }
 
-class CtlPadHeadset : public ::testing::Test {
+class CtlPadHeadset : public CtlFixture<> {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/brom-ctl-lit-XXXXXX";
-        home_ = mkdtemp(tmpl);
+        CtlFixture::SetUp();
         const char* src = std::getenv("BROMMELIVANTOS_SOURCE_DIR");
         data_ = std::string(src ? src : ".") + "/DefaultData/";
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
-    }
-    // stderr joins stdout.
-    CtlRun Ctl(const std::string& args) const {
-        const char* tool = std::getenv("BROM_CTL");
-        CtlRun r;
-        if (!tool) return r;
-        const std::string cmd = "XDG_DATA_HOME='" + home_ + "' '" + tool + "' " + args + " 2>&1";
-        r.out = RunCommand(cmd, r.exitCode);
-        return r;
-    }
-    std::string home_, data_;
+    std::string data_;
 };
 
 // The page decoded; the bytes the program writes back as read are shown too.
