@@ -27,6 +27,7 @@
 #include "platform/Debug.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Containers.h"
 #include "ui/Controls.h"
@@ -50,9 +51,7 @@ class DeviceWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
         platform::SetDebugSink([this](std::string_view line) {
             std::lock_guard<std::mutex> lock(traceMutex);
@@ -62,22 +61,15 @@ class DeviceWindowTest : public ::testing::Test {
         hid::SetActiveBus(bus);
     }
     void OpenWindow() {
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();
         ASSERT_TRUE(
             PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->IsWindowVisible(); }));
     }
     void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
+        apptest::CloseMainWindow(wnd);
         platform::SetDebugSink(nullptr);
-        ui::ResetUiShutdown();
     }
 
     int Plug(const std::string& name, std::shared_ptr<sim::models::FirmwareModel>* out = nullptr,

@@ -16,6 +16,7 @@
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "platform/Debug.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/StatusNotifier.h"
 #include "ui/Tray.h"
@@ -92,27 +93,17 @@ class TrayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();
         // The first layout makes the pages and hides the window until the
         // first scan pass shows it again: wait for both.
         ASSERT_TRUE(
             PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->IsWindowVisible(); }));
     }
-    void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        ui::ResetUiShutdown();
-    }
+    void TearDown() override { apptest::CloseMainWindow(wnd); }
     void CloseButton() {
         uitest::Click(wnd->FindControl("closebtn"));
         Pump(50);

@@ -24,6 +24,7 @@
 #include "app/SkinFrame.h"
 #include "app/ipc/MessageNames.h"
 #include "platform/Debug.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/InputControls.h"
 
@@ -49,29 +50,21 @@ class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
         platform::SetDebugSink([this](std::string_view line) {
             std::lock_guard<std::mutex> lock(traceMutex);
             trace.emplace_back(line);
         });
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();
         // First layout, the empty scan pass and the DPI timer.
         Pump(300);
     }
     void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
+        apptest::CloseMainWindow(wnd);
         platform::SetDebugSink(nullptr);
-        ui::ResetUiShutdown();
     }
     bool Traced(const std::string& text) {
         std::lock_guard<std::mutex> lock(traceMutex);

@@ -24,6 +24,7 @@
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
 #include "app/SetWnd.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Menu.h"
 
@@ -98,12 +99,10 @@ class X11DialogTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under run_xvfb.sh";
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();
         ASSERT_TRUE(
             PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->IsWindowVisible(); }));
@@ -111,15 +110,7 @@ class X11DialogTest : public ::testing::Test {
         Pump(300);
         ExpectOnScreen(wnd->GetHWND(), "main window");
     }
-    void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        ui::ResetUiShutdown();
-    }
+    void TearDown() override { apptest::CloseMainWindow(wnd); }
     // Runs a modal dialog; check() runs inside its loop, then it is closed.
     void WhileModal(const std::function<QWidget*()>& find, const std::function<void()>& open,
                     const char* what) {

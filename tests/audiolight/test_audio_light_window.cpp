@@ -21,6 +21,7 @@
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
 #include "tests/app/DialogAnswers.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/audiolight/CapturePeer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
@@ -50,15 +51,14 @@ class AudioLightWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         setenv("BROMMELIVANTOS_AUDIO_CAPTURE", "", 1);  // never start one
         audioFile = h + "/data/BROMMELIVANTOS/AudioFile.json";
         ui::ResetUiShutdown();
         bus = std::make_shared<sim::SimBus>();
         hid::SetActiveBus(bus);
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
     }
     void PlugKeyboard() {
         keyboard = sim::models::MakeFirmwareModel("keyboard");
@@ -72,14 +72,7 @@ class AudioLightWindowTest : public ::testing::Test {
             kPlugLimit));
     }
     void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
-        ui::ResetUiShutdown();
+        apptest::CloseMainWindow(wnd);
         unsetenv("BROMMELIVANTOS_AUDIO_CAPTURE");
     }
     int64_t CopyData(uintptr_t type, const void* data, uint32_t size) {

@@ -23,6 +23,7 @@
 #include "profiles/JsonFile.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/app/ShellEnvironment.h"
 #include "tests/ui/BoxCloser.h"
 #include "tests/ui/UiTestSupport.h"
@@ -61,8 +62,7 @@ class SoundPageTest : public ::testing::Test {
             fs::create_directory_symlink(src + "/" + d, program / d);
         if (withSdk) fs::create_directory_symlink(BROM_SDK_DIR, program / "SDK");
         setenv("BROMMELIVANTOS_PROGRAM_DIR", program.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         // The simulated headset, with its faults before the page starts it.
         ASSERT_TRUE(chip.Load(std::string(BROM_SDK_DIR) + "/"));
         ASSERT_EQ(chip.SetTarget("sim/test"), CONF_OK);
@@ -74,8 +74,8 @@ class SoundPageTest : public ::testing::Test {
         ui::ResetUiShutdown();
         bus = std::make_shared<sim::SimBus>();
         hid::SetActiveBus(bus);
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));
         closer = std::make_unique<BoxCloser>(wnd->GetHWND());
         bus->Add(sim::models::MakeFirmwareModel("headset"));
@@ -95,14 +95,7 @@ class SoundPageTest : public ::testing::Test {
     }
     void TearDown() override {
         closer.reset();
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
-        ui::ResetUiShutdown();
+        apptest::CloseMainWindow(wnd);
     }
     // The headset's profile before the page reads it: three custom curves and
     // preset 1's stored gains, on the factory profile.

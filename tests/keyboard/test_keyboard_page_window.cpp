@@ -18,6 +18,7 @@
 #include "hid/HidBus.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
@@ -39,14 +40,12 @@ class MainWindowKeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
         bus = std::make_shared<sim::SimBus>();
         hid::SetActiveBus(bus);
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         keyboard = sim::models::MakeFirmwareModel("keyboard");
         bus->Add(keyboard);
         ASSERT_TRUE(PumpUntil([&] {
@@ -56,16 +55,7 @@ class MainWindowKeyboardTest : public ::testing::Test {
         Pump(50);
         keyboard->ClearHostReports();
     }
-    void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
-        ui::ResetUiShutdown();
-    }
+    void TearDown() override { apptest::CloseMainWindow(wnd); }
 
     ui::CControlUI* Find(const std::string& name) {
         ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(page, name);

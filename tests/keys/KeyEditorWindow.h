@@ -18,6 +18,7 @@
 #include "hid/HidBus.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/app/ShellEnvironment.h"
 #include "tests/ui/BoxCloser.h"
 #include "tests/ui/UiTestSupport.h"
@@ -35,14 +36,12 @@ class KeyWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
         bus = std::make_shared<sim::SimBus>();
         hid::SetActiveBus(bus);
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         mouse = sim::models::MakeFirmwareModel("mouse");
         bus->Add(mouse);
         ASSERT_TRUE(PumpUntil([&] {
@@ -54,16 +53,7 @@ class KeyWindowTest : public ::testing::Test {
         ASSERT_NE(editor, nullptr);
         Select("key_Op_tab");
     }
-    void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
-        ui::ResetUiShutdown();
-    }
+    void TearDown() override { apptest::CloseMainWindow(wnd); }
 
     ui::CControlUI* Find(const std::string& name, ui::CControlUI* root = nullptr) {
         ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(root ? root : page, name);

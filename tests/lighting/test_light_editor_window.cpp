@@ -30,6 +30,7 @@
 #include "profiles/KeyboardProfiledata.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
 #include "ui/InputControls.h"
@@ -52,25 +53,16 @@ class LightWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
         bus = std::make_shared<sim::SimBus>();
         hid::SetActiveBus(bus);
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 1000, 640));
+        wnd = apptest::OpenMainWindow(1000, 640);
+        ASSERT_NE(wnd, nullptr);
     }
     void TearDown() override {
         platform::SetDebugSink(nullptr);
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
-        ui::ResetUiShutdown();
+        apptest::CloseMainWindow(wnd);
     }
 
     // Plugs the products and waits until each page has read its device.

@@ -25,6 +25,7 @@
 #include "profiles/BasicProfiledata.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/PaintManager.h"
 
@@ -58,27 +59,16 @@ class LitPageTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
         bus = std::make_shared<sim::SimBus>();
         hid::SetActiveBus(bus);
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();
         ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));
     }
-    void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
-        ui::ResetUiShutdown();
-    }
+    void TearDown() override { apptest::CloseMainWindow(wnd); }
     // Plugs a product and waits until its page has read it.
     app::pages::CLitDevicePage* Plug(const std::string& name) {
         model = sim::models::MakeFirmwareModel(name);

@@ -33,6 +33,7 @@
 #include "profiles/ProfileList.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/mouse/FactoryPage.h"
 #include "tests/mouse/MouseRig.h"
 #include "tests/ui/UiTestSupport.h"
@@ -77,8 +78,7 @@ class ProfileWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         const std::string h = home.path().toStdString();
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        apptest::UsePrivateFolders(home);
         root = h + "/data/BROMMELIVANTOS/";
         folder = root + "mouse/";
         std::filesystem::create_directories(folder);
@@ -86,16 +86,7 @@ class ProfileWindowTest : public ::testing::Test {
         bus = std::make_shared<sim::SimBus>();
         hid::SetActiveBus(bus);
     }
-    void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        hid::SetActiveBus(nullptr);
-        ui::ResetUiShutdown();
-    }
+    void TearDown() override { apptest::CloseMainWindow(wnd); }
 
     // A list in `dir` with these names, identifiers "id0", "id1", ... and for
     // each a profile file made from the kind's factory profile.
@@ -143,8 +134,8 @@ class ProfileWindowTest : public ::testing::Test {
     }
 
     void OpenWindow() {
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return wnd->DeviceItemCount() >= 2; }));
         mousePage = dynamic_cast<CTervanicMouseDevice*>(wnd->DeviceItem(0)->Device());
         ASSERT_NE(mousePage, nullptr);

@@ -11,6 +11,7 @@
 #include "app/MainWnd.h"
 #include "app/SetWnd.h"
 #include "app/UpdateListItem.h"
+#include "tests/app/MainWindowRig.h"
 #include "tests/app/ShellEnvironment.h"
 #include "tests/update/UpdateServer.h"
 #include "ui/List.h"
@@ -47,18 +48,10 @@ class UpdateWindowTest : public ::testing::Test {
         setenv("BROMMELIVANTOS_UPDATE_URL", server->Url("/api/updates").c_str(), 1);
         ui::ResetUiShutdown();
     }
-    void TearDown() override {
-        if (wnd && wnd->IsWindow()) {
-            wnd->Close(0);
-            Pump(50);
-        }
-        wnd.reset();
-        Pump();
-        ui::ResetUiShutdown();
-    }
+    void TearDown() override { apptest::CloseMainWindow(wnd); }
     void OpenMain() {
-        wnd = std::make_unique<app::CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, 800, 572));
+        wnd = apptest::OpenMainWindow();
+        ASSERT_NE(wnd, nullptr);
         Pump(300);
     }
     app::CSetWnd* Settings() {

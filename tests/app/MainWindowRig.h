@@ -1,0 +1,44 @@
+#pragma once
+// How every window test starts and ends the program's main window: private
+// configuration and data folders, a window made as the program makes it, and
+// a close that lets what the window left run out and leaves no bus and no
+// shutdown flag behind for the next test.
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "app/MainWnd.h"
+#include "hid/HidBus.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Thread.h"
+
+namespace apptest {
+
+// The program's configuration and data folders inside `home`.
+inline void UsePrivateFolders(const QTemporaryDir& home) {
+    const std::string h = home.path().toStdString();
+    ::setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+}
+
+// The main window with the program's title and style; nullptr when it
+// cannot be made.
+inline std::unique_ptr<app::CMainWnd> OpenMainWindow(int width = 800, int height = 572) {
+    ui::ResetUiShutdown();
+    auto wnd = std::make_unique<app::CMainWnd>();
+    if (!wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, width, height)) return nullptr;
+    return wnd;
+}
+
+inline void CloseMainWindow(std::unique_ptr<app::CMainWnd>& wnd) {
+    if (wnd && wnd->IsWindow()) {
+        wnd->Close(0);
+        uitest::Pump(50);
+    }
+    wnd.reset();
+    uitest::Pump();
+    hid::SetActiveBus(nullptr);
+    ui::ResetUiShutdown();
+}
+
+}  // namespace apptest
