@@ -76,18 +76,8 @@ struct MouseRig {
         profile.LoadProfile(profilePath);
 
         bus->SetLatencyMs(latencyMs);
-        id = bus->Add(model);
         hid::SetActiveBus(bus);
-        std::vector<std::string> paths;
-        bus->Enumerate(paths);
-        std::string path;
-        for (const auto& p : paths)
-            if (p.find("&col04") != std::string::npos) path = p;
-        hid::CHidDevice& dev =
-            model->IsReceiver() ? channel.ReceiverInterface() : channel.CableInterface();
-        opened = dev.Open(path, {.read = true, .write = true, .overlapped = true});
-        channel.SetLinkType(model->IsReceiver() ? 2 : 1);
-        channel.SetOpen(opened);
+        Plug();
         engine = std::make_unique<devices::mouse::CMouseEngine>(
             channel, profile, devices::mouse::MouseEngineFolders{folder, SourceDefaultData()});
         engine->LoadConfigLists();
@@ -100,6 +90,25 @@ struct MouseRig {
         hid::SetActiveBus(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
+    }
+
+    // Plugs the mouse (again, after it was unplugged) and opens its command
+    // interface on the channel.
+    void Plug() {
+        channel.CableInterface().Close();
+        channel.ReceiverInterface().Close();
+        if (id != 0) (void)bus->Remove(id);
+        id = bus->Add(model);
+        std::vector<std::string> paths;
+        bus->Enumerate(paths);
+        std::string path;
+        for (const auto& p : paths)
+            if (p.find("&col04") != std::string::npos) path = p;
+        hid::CHidDevice& dev =
+            model->IsReceiver() ? channel.ReceiverInterface() : channel.CableInterface();
+        opened = dev.Open(path, {.read = true, .write = true, .overlapped = true});
+        channel.SetLinkType(model->IsReceiver() ? 2 : 1);
+        channel.SetOpen(opened);
     }
 
     // Host reports with a command code since the last ClearHostReports.
