@@ -21,7 +21,7 @@ void DecodeEverything(const HidCollectionInfo& c) {
         Check(length >= 1 && length <= kMaxReportBytes);
         Check(uint64_t(cap.bitOffset) + uint64_t(cap.bitSize) * cap.reportCount <=
               uint64_t(length) * 8);
-        Check(cap.bitSize >= 1 && cap.bitSize <= 32);
+        Check(cap.bitSize >= 1 && cap.bitSize <= 256);
         Check(c.HasReportId(cap.reportId));
         // A report full of ones of exactly the collection's length.
         std::vector<uint8_t> report(length, 0xFF);
@@ -34,8 +34,11 @@ void DecodeEverything(const HidCollectionInfo& c) {
         } else {
             uint32_t raw = 0;
             int32_t scaled = 0;
+            // Fields wider than 32 bits (a pen's serial number) are not decoded.
+            const HidStatus wanted =
+                cap.bitSize > 32 ? kHidStatusBufferTooSmall : kHidStatusSuccess;
             Check(GetUsageValue(c, cap.type, cap.usagePage, cap.usageMax, report.data(),
-                                report.size(), raw) == kHidStatusSuccess);
+                                report.size(), raw) == wanted);
             GetScaledUsageValue(c, cap.type, cap.usagePage, cap.usageMin, report.data(),
                                 report.size(), scaled);
             // One byte short must never read past the end.
