@@ -15,6 +15,19 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
+// The value capability GetUsageValue reads for the highest usage of `cap`:
+// the first of its type, page (0: any) and report ID that covers the usage.
+const HidCapability& FirstValueCap(const HidCollectionInfo& c, const HidCapability& cap) {
+    for (const HidCapability& other : c.caps) {
+        if (other.type == cap.type && !other.isButton && other.reportId == cap.reportId &&
+            (cap.usagePage == 0 || other.usagePage == cap.usagePage) &&
+            cap.usageMax >= other.usageMin && cap.usageMax <= other.usageMax) {
+            return other;
+        }
+    }
+    return cap;
+}
+
 void DecodeEverything(const HidCollectionInfo& c) {
     for (const HidCapability& cap : c.caps) {
         const uint16_t length = c.ReportBytes(cap.type);
@@ -34,9 +47,11 @@ void DecodeEverything(const HidCollectionInfo& c) {
         } else {
             uint32_t raw = 0;
             int32_t scaled = 0;
-            // Fields wider than 32 bits (a pen's serial number) are not decoded.
+            // Fields wider than 32 bits (a pen's serial number) are not decoded;
+            // the usage's value comes from the first field that has it.
+            const HidCapability& first = FirstValueCap(c, cap);
             const HidStatus wanted =
-                cap.bitSize > 32 ? kHidStatusBufferTooSmall : kHidStatusSuccess;
+                first.bitSize > 32 ? kHidStatusBufferTooSmall : kHidStatusSuccess;
             Check(GetUsageValue(c, cap.type, cap.usagePage, cap.usageMax, report.data(),
                                 report.size(), raw) == wanted);
             GetScaledUsageValue(c, cap.type, cap.usagePage, cap.usageMin, report.data(),
