@@ -1,20 +1,13 @@
 // brommelivantos-ctl describe: what our report-descriptor parser makes of a
 // device's descriptor (a hidraw node, a path of the tool's list, or a file),
 // so that a user with a new device revision can see what the program sees.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "hid/DescriptorFile.h"
 #include "hid/HidBus.h"
 #include "hid/HidrawBus.h"
 #include "hid/ReportDescriptor.h"
@@ -24,133 +17,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A descriptor file as hex text ("05 01 09 06 ...", with comments) may be
-// several times longer than its bytes.
-constexpr size_t kMaxHexTextBytes = 16 * hid::kMaxDescriptorBytes;
-
-// Hex text holds only printable ASCII and line breaks. A binary descriptor
-// never does: its Collection item's prefix (0xA0..0xA3) is not ASCII.
-bool IsText(const std::string& data) {
-    for (unsigned char c : data) {
-        if (c >= 0x80 || (c < 0x20 && c != '\n' && c != '\r' && c != '\t')) return false;
-    }
-    return true;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// Bytes as two hex digits each ("05", "0x05"), separated by blanks or
-// commas; "#" and "//" start a comment that runs to the end of the line.
-bool ParseHexText(const std::string& text, Bytes& out, std::string& error) {
-    out.clear();
-    size_t line = 1;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\n') ++line;
-        if (c == '#' || text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
-               text[end] != ',')
-            ++end;
-        std::string token = text.substr(i, end - i);
-        i = end;
-        if (token.size() == 4 && (token.rfind("0x", 0) == 0 || token.rfind("0X", 0) == 0))
-            token = token.substr(2);
-        const int hi = token.size() == 2 ? HexDigit(token[0]) : -1;
-        const int lo = token.size() == 2 ? HexDigit(token[1]) : -1;
-        if (hi < 0 || lo < 0) {
-            error = "not a hex byte on line " + std::to_string(line) + ": " + token.substr(0, 16);
-            return false;
-        }
-        if (out.size() >= hid::kMaxDescriptorBytes) {
-            error = "descriptor longer than " + std::to_string(hid::kMaxDescriptorBytes) + " bytes";
-            return false;
-        }
-        out.push_back(uint8_t(hi * 16 + lo));
-    }
-    return true;
-}
-
-// Reads at most `limit` more bytes of fd onto `data`; false on a read error.
-bool ReadUpTo(int fd, std::string& data, size_t limit) {
-    char buf[4096];
-    while (data.size() < limit) {
-        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - data.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        data.append(buf, size_t(n));
-    }
-    return true;
-}
-
-// A descriptor file, binary or hex text. Only regular files are read, and
-// never more than one byte past what a descriptor of either form may take.
-bool ReadDescriptorFile(const std::string& path, Bytes& out, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = "is a folder, not a descriptor file";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file (give a hidraw node as /dev/hidrawN, or a descriptor file)";
-        return false;
-    }
-    if (uint64_t(st.st_size) > kMaxHexTextBytes) {
-        error = "file larger than " + std::to_string(kMaxHexTextBytes) + " bytes";
-        return false;
-    }
-    std::string data;
-    if (!ReadUpTo(fd, data, hid::kMaxDescriptorBytes + 1)) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (!IsText(data)) {
-        if (data.size() > hid::kMaxDescriptorBytes) {
-            error = "descriptor longer than " + std::to_string(hid::kMaxDescriptorBytes) + " bytes";
-            return false;
-        }
-        out.assign(data.begin(), data.end());
-        return true;
-    }
-    // Hex text: the rest of it, within its own bound (the file may have grown).
-    if (!ReadUpTo(fd, data, kMaxHexTextBytes + 1)) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (data.size() > kMaxHexTextBytes) {
-        error = "file larger than " + std::to_string(kMaxHexTextBytes) + " bytes";
-        return false;
-    }
-    return ParseHexText(data, out, error);
-}
 
 // The descriptor a command-line argument names: a hidraw node (alone or as a
 // path of the list), a simulated product's path, or a file.
@@ -170,7 +36,7 @@ bool ReadDescriptor(const std::string& target, Bytes& out, std::string& error) {
             return true;
         }
     }
-    return ReadDescriptorFile(target, out, error);
+    return hid::ReadDescriptorFile(target, out, error);
 }
 
 std::string IdList(const std::vector<uint8_t>& ids, const char* separator) {
