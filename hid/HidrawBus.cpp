@@ -417,6 +417,26 @@ std::unique_ptr<IHidNode> CHidrawBus::Open(const std::string& path, bool wantRea
                                         info.parsed.usesReportIds);
 }
 
+std::string CHidrawBus::NodeName(const std::string& path) const {
+    const std::string node = path.substr(0, path.find('#'));
+    const std::string prefix = roots_.devRoot + "/";
+    if (node.rfind(prefix, 0) != 0) return {};
+    const std::string name = node.substr(prefix.size());
+    return IsHidrawName(name) ? name : std::string();
+}
+
+bool CHidrawBus::ReadReportDescriptor(const std::string& nodeName,
+                                      std::vector<uint8_t>& out) const {
+    out.clear();
+    if (!IsHidrawName(nodeName)) return false;
+    const std::string hidDir = RealPath(ClassDir(roots_) + "/" + nodeName + "/device");
+    std::string bytes;
+    if (hidDir.empty() || !ReadSmallFile(hidDir + "/report_descriptor", bytes, kMaxDescriptorBytes))
+        return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 bool CHidrawBus::Present(const std::string& path) {
     SplitPath split;
     if (!SplitHidrawPath(roots_, path, split)) return false;

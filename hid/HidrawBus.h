@@ -31,6 +31,14 @@ class CHidrawBus : public IHidBus {
 
     const HidrawRoots& Roots() const { return roots_; }
 
+    // The node a path names: "<devRoot>/hidrawN", alone or followed by the
+    // "#..." part of a path of this bus. Empty when it names none.
+    std::string NodeName(const std::string& path) const;
+    // The node's report descriptor as sysfs holds it, unparsed (also one the
+    // parser refuses, which leaves the node out of the scan). False when the
+    // node is not there or its descriptor cannot be read whole.
+    bool ReadReportDescriptor(const std::string& nodeName, std::vector<uint8_t>& out) const;
+
   private:
     HidrawRoots roots_;
 };

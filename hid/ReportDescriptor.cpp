@@ -40,7 +40,11 @@ constexpr uint32_t kFlagVariable = 0x02;
 constexpr uint32_t kFlagRelative = 0x04;
 constexpr uint32_t kFlagNullState = 0x40;
 
-constexpr uint32_t kMaxDataBitSize = 32;
+// Widest data field: the HID rules set no bound; the kernel takes up to 256
+// bits (a pen's 64-bit serial number is common). Fields wider than
+// kMaxDecodedBits take room in their report but are not decoded as numbers.
+constexpr uint32_t kMaxDataBitSize = 256;
+constexpr uint16_t kMaxDecodedBits = 32;
 constexpr uint64_t kMaxReportBits = (kMaxReportBytes - 1) * 8;
 // Data elements over all main items; bounds the decoding tables and loops.
 constexpr uint64_t kMaxDataElements = 1u << 16;
@@ -72,11 +76,16 @@ struct UsageSpan {
     uint32_t Size() const { return uint32_t(last - first) + 1; }
 };
 
+// A Usage Minimum and Usage Maximum form a range once both are there, in
+// either order.
 struct LocalState {
     std::vector<UsageSpan> spans;
     bool haveMin = false;
     uint32_t minValue = 0;
     bool minExtended = false;
+    bool haveMax = false;
+    uint32_t maxValue = 0;
+    bool maxExtended = false;
 };
 
 struct Item {
@@ -113,6 +122,8 @@ class Parser {
     bool HandleMain(const Item& item);
     bool HandleGlobal(const Item& item);
     bool HandleLocal(const Item& item);
+    bool CompleteUsageRange();
+    bool AddSpan(uint32_t first, uint32_t last, bool extended);
     bool OpenCollection();
     bool AddField(ReportType type, uint32_t flags);
     bool AddArrayCap(HidCapability cap, const std::vector<UsageSpan>& spans);
@@ -138,6 +149,11 @@ class Parser {
     std::vector<HidCollectionInfo> collections_;
     // Bits laid out so far per report type and report ID.
     std::array<std::array<uint32_t, 256>, kReportTypeCount> bits_{};
+    // Per top-level collection, the report IDs it has fields in, per type: a
+    // collection's length of a type counts only the reports it has fields in,
+    // also when another collection uses the same ID for another type.
+    using IdsPerType = std::array<std::array<bool, 256>, kReportTypeCount>;
+    std::vector<IdsPerType> idsPerType_;
 };
 
 bool Parser::NextItem(Item& item) {
@@ -217,6 +233,7 @@ bool Parser::Run(ParsedDescriptor& out, std::string& error) {
 }
 
 bool Parser::HandleMain(const Item& item) {
+    if (local_.haveMax && !local_.haveMin) return Fail("Usage Maximum without Usage Minimum");
     bool ok = true;
     switch (item.tag) {
         case kMainInput:
@@ -298,42 +315,50 @@ bool Parser::HandleGlobal(const Item& item) {
 bool Parser::HandleLocal(const Item& item) {
     const uint32_t v = item.number.asUnsigned;
     const bool extended = item.size == 4;
-    auto span = [&](uint32_t first, uint32_t last) {
-        if (local_.spans.size() >= kMaxLocalUsages) return Fail("too many usages");
-        UsageSpan s;
-        s.extended = extended;
-        s.page = uint16_t(first >> 16);
-        s.first = uint16_t(first);
-        s.last = uint16_t(last);
-        local_.spans.push_back(s);
-        return true;
-    };
     switch (item.tag) {
         case kLocalUsage:
-            return span(v, v);
+            return AddSpan(v, v, extended);
         case kLocalUsageMin:
             local_.haveMin = true;
             local_.minValue = v;
             local_.minExtended = extended;
-            return true;
-        case kLocalUsageMax: {
-            if (!local_.haveMin) return Fail("Usage Maximum without Usage Minimum");
-            const uint32_t first =
-                local_.minExtended ? local_.minValue
-                                   : (local_.minValue & 0xFFFF) | (extended ? v & 0xFFFF0000u : 0);
-            const uint32_t last = extended ? v : ((first & 0xFFFF0000u) | (v & 0xFFFF));
-            local_.haveMin = false;
-            if ((first >> 16) != (last >> 16) || (last & 0xFFFF) < (first & 0xFFFF)) {
-                return Fail("bad usage range");
-            }
-            const bool wasExtended = local_.minExtended || extended;
-            if (!span(first, last)) return false;
-            local_.spans.back().extended = wasExtended;
-            return true;
-        }
+            return CompleteUsageRange();
+        case kLocalUsageMax:
+            local_.haveMax = true;
+            local_.maxValue = v;
+            local_.maxExtended = extended;
+            return CompleteUsageRange();
         default:
             return true;  // designators, strings, delimiters: not used
     }
+}
+
+// Adds the range of a Usage Minimum and Maximum once both were given. A
+// 4-byte (extended) bound carries its page, which a 2-byte bound shares.
+bool Parser::CompleteUsageRange() {
+    if (!local_.haveMin || !local_.haveMax) return true;
+    const uint32_t min = local_.minValue, max = local_.maxValue;
+    const uint32_t first =
+        local_.minExtended ? min : (min & 0xFFFF) | (local_.maxExtended ? max & 0xFFFF0000u : 0);
+    const uint32_t last = local_.maxExtended ? max : ((first & 0xFFFF0000u) | (max & 0xFFFF));
+    const bool extended = local_.minExtended || local_.maxExtended;
+    local_.haveMin = local_.haveMax = false;
+    if ((first >> 16) != (last >> 16) || (last & 0xFFFF) < (first & 0xFFFF)) {
+        return Fail("bad usage range");
+    }
+    return AddSpan(first, last, extended);
+}
+
+// Usages first..last (page in the high 16 bits when extended).
+bool Parser::AddSpan(uint32_t first, uint32_t last, bool extended) {
+    if (local_.spans.size() >= kMaxLocalUsages) return Fail("too many usages");
+    UsageSpan s;
+    s.extended = extended;
+    s.page = uint16_t(first >> 16);
+    s.first = uint16_t(first);
+    s.last = uint16_t(last);
+    local_.spans.push_back(s);
+    return true;
 }
 
 std::vector<UsageSpan> Parser::ResolvedSpans() const {
@@ -353,6 +378,7 @@ bool Parser::OpenCollection() {
         c.usagePage = spans.empty() ? global_.usagePage : spans.front().page;
         c.usage = spans.empty() ? 0 : spans.front().first;
         collections_.push_back(std::move(c));
+        idsPerType_.emplace_back();
     }
     ++depth_;
     return true;
@@ -376,6 +402,7 @@ bool Parser::AddField(ReportType type, uint32_t flags) {
     if (!usesReportIds_) fieldWithoutId_ = true;
 
     HidCollectionInfo& c = collections_.back();
+    idsPerType_.back()[size_t(type)][global_.reportId] = true;
     if (std::find(c.reportIds.begin(), c.reportIds.end(), global_.reportId) == c.reportIds.end()) {
         c.reportIds.push_back(global_.reportId);
     }
@@ -468,12 +495,14 @@ bool Parser::Finish(ParsedDescriptor& out) {
     if (depth_ != 0) return Fail("collection not closed");
     if (collections_.empty()) return Fail("no top-level collection");
     if (usesReportIds_ && fieldWithoutId_) return Fail("report field without a report ID");
-    for (HidCollectionInfo& c : collections_) {
+    for (size_t i = 0; i < collections_.size(); ++i) {
+        HidCollectionInfo& c = collections_[i];
         std::sort(c.reportIds.begin(), c.reportIds.end());
         for (size_t t = 0; t < kReportTypeCount; ++t) {
             uint32_t longest = 0;
-            for (uint8_t id : c.reportIds)
-                longest = std::max(longest, bits_[t][id]);
+            for (uint8_t id : c.reportIds) {
+                if (idsPerType_[i][t][id]) longest = std::max(longest, bits_[t][id]);
+            }
             c.reportBytes[t] = longest == 0 ? 0 : uint16_t(1 + (longest + 7) / 8);
         }
     }
@@ -583,6 +612,7 @@ HidStatus GetUsages(const HidCollectionInfo& c, ReportType type, uint16_t usageP
         anyCap = true;
         if (cap.reportId != report[0]) continue;
         sameId = true;
+        if (cap.bitSize > kMaxDecodedBits) continue;  // indexes too wide to be usages
         for (uint32_t e = 0; e < cap.reportCount; ++e) {
             uint32_t raw = 0;
             if (!ReadReportBits(report, len, cap.bitOffset + e * cap.bitSize, cap.bitSize, raw)) {
@@ -608,6 +638,7 @@ HidStatus GetUsageValue(const HidCollectionInfo& c, ReportType type, uint16_t us
     const HidCapability* cap = nullptr;
     const HidStatus st = FindValueCap(c, type, usagePage, usage, report[0], cap);
     if (st != kHidStatusSuccess) return st;
+    if (cap->bitSize > kMaxDecodedBits) return kHidStatusBufferTooSmall;
     const uint32_t element = cap->isRange ? uint32_t(usage - cap->usageMin) : 0;
     if (!ReadReportBits(report, len, cap->bitOffset + element * cap->bitSize, cap->bitSize,
                         value)) {

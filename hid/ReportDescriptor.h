@@ -60,7 +60,7 @@ struct HidCapability {
     // Field position: bit offset from the start of the report buffer, where
     // byte 0 is the report ID (also when IDs are not used).
     uint32_t bitOffset = 0;
-    uint16_t bitSize = 0;      // bits per element, 1..32
+    uint16_t bitSize = 0;      // bits per element, 1..256 (up to 32 are decoded)
     uint16_t reportCount = 0;  // number of elements
     int32_t logicalMin = 0;
     int32_t logicalMax = 0;
@@ -109,11 +109,13 @@ bool ReadReportBits(const uint8_t* report, size_t len, uint32_t bitOffset, uint1
 uint32_t MaxUsageListLength(const HidCollectionInfo& c, ReportType type, uint16_t usagePage);
 
 // The button usages of a page (0: all pages) that are on in the report, in
-// capability order.
+// capability order. Array fields wider than 32 bits give none.
 HidStatus GetUsages(const HidCollectionInfo& c, ReportType type, uint16_t usagePage,
                     const uint8_t* report, size_t len, std::vector<uint16_t>& usages);
 
 // The raw value of a usage (not sign-extended; first element of a value array).
+// kHidStatusBufferTooSmall for a field wider than 32 bits (a 64-bit serial
+// number): it does not fit the value.
 HidStatus GetUsageValue(const HidCollectionInfo& c, ReportType type, uint16_t usagePage,
                         uint16_t usage, const uint8_t* report, size_t len, uint32_t& value);
 

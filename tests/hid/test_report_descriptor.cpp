@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hid/ReportDescriptor.h"
+#include "tests/hid/DescriptorFixtures.h"
 
 using namespace hid;
 
@@ -256,8 +257,10 @@ TEST(ReportDescriptor, MalformedDescriptorsFailCleanly) {
         {"report ID 0", {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x00, 0xC0}},
         {"Pop without Push", {0xB4}},
         {"Push too deep", repeat({0xA4}, 17)},
-        {"data field of 33 bits",
-         {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x75, 0x21, 0x95, 0x01, 0x81, 0x02, 0xC0}},
+        {"data field of 257 bits",
+         {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x76, 0x01, 0x01, 0x95, 0x01, 0x81, 0x02, 0xC0}},
+        {"Usage Maximum after a completed range",
+         {0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x29, 0x05, 0xA1, 0x01, 0xC0}},
         {"report longer than 4096 bytes",
          {0xA1, 0x01, 0x75, 0x08, 0x96, 0x00, 0x10, 0x81, 0x01, 0xC0}},
         {"huge count wraps no counter",
@@ -299,6 +302,197 @@ TEST(ReportDescriptor, LimitsStillAcceptRealSizes) {
     for (int i = 0; i < 64; ++i)
         many.insert(many.end(), {0xA1, 0x01, 0xC0});
     EXPECT_EQ(Parse(many).collections.size(), 64u);
+}
+
+TEST(ReportDescriptor, FieldsWiderThan32BitsTakeTheirRoomButAreNotDecoded) {
+    // Vendor page, ID 1: an 8-bit value (usage 1), a 64-bit serial number
+    // (usage 2), an 8-bit value (usage 3), eight one-bit buttons, one 40-bit
+    // array element on the button page, and a 256-bit feature field.
+    const Bytes d = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01,                    //
+        0x15, 0x00, 0x26, 0xFF, 0x00, 0x95, 0x01,                                //
+        0x09, 0x01, 0x75, 0x08, 0x81, 0x02,                                      // byte 1
+        0x09, 0x02, 0x75, 0x40, 0x81, 0x02,                                      // bytes 2..9
+        0x09, 0x03, 0x75, 0x08, 0x81, 0x02,                                      // byte 10
+        0x05, 0x09, 0x19, 0x01, 0x29, 0x08, 0x25, 0x01,                          //
+        0x75, 0x01, 0x95, 0x08, 0x81, 0x02,                                      // byte 11
+        0x19, 0x01, 0x29, 0x08, 0x25, 0x08, 0x75, 0x28, 0x95, 0x01, 0x81, 0x00,  // bytes 12..16
+        0x06, 0x00, 0xFF, 0x09, 0x04, 0x76, 0x00, 0x01, 0xB1, 0x02, 0xC0,
+    };
+    const ParsedDescriptor p = Parse(d);
+    ASSERT_EQ(p.collections.size(), 1u);
+    const HidCollectionInfo& c = p.collections[0];
+    EXPECT_EQ(c.ReportBytes(ReportType::Input), 17);
+    EXPECT_EQ(c.ReportBytes(ReportType::Feature), 33);  // ID byte + 256 bits
+
+    uint8_t report[17] = {1, 0x11, 1, 2, 3, 4, 5, 6, 7, 8, 0x33, 0x05, 3, 0, 0, 0, 0};
+    uint32_t raw = 0;
+    int32_t scaled = 0;
+    EXPECT_EQ(GetUsageValue(c, ReportType::Input, 0xFF00, 0x01, report, 17, raw),
+              kHidStatusSuccess);
+    EXPECT_EQ(raw, 0x11u);
+    EXPECT_EQ(GetUsageValue(c, ReportType::Input, 0xFF00, 0x03, report, 17, raw),
+              kHidStatusSuccess);
+    EXPECT_EQ(raw, 0x33u) << "the field after the 64-bit one sits 8 bytes further";
+    EXPECT_EQ(GetUsageValue(c, ReportType::Input, 0xFF00, 0x02, report, 17, raw),
+              kHidStatusBufferTooSmall);
+    EXPECT_EQ(raw, 0u);
+    EXPECT_EQ(GetScaledUsageValue(c, ReportType::Input, 0xFF00, 0x02, report, 17, scaled),
+              kHidStatusBufferTooSmall);
+    EXPECT_EQ(GetUsageValue(c, ReportType::Feature, 0xFF00, 0x04, report, 17, raw),
+              kHidStatusBufferTooSmall);
+    // The one-bit buttons decode; the 40-bit array element gives no usage.
+    std::vector<uint16_t> usages;
+    EXPECT_EQ(GetUsages(c, ReportType::Input, 0x09, report, 17, usages), kHidStatusSuccess);
+    EXPECT_EQ(usages, (std::vector<uint16_t>{1, 3}));
+}
+
+TEST(ReportDescriptor, ReportIdSharedByCollectionsForOtherTypes) {
+    // Collection 1 has input report 1 (2 data bytes); collection 2 has
+    // feature report 1 (8 data bytes) and input report 2 (1 data byte).
+    const Bytes d = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x01,  //
+        0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02, 0xC0, 0x06,
+        0x00, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x02,  //
+        0x95, 0x08, 0xB1, 0x02, 0x85, 0x02, 0x09, 0x03, 0x95, 0x01, 0x81, 0x02, 0xC0,
+    };
+    const ParsedDescriptor p = Parse(d);
+    ASSERT_EQ(p.collections.size(), 2u);
+    const HidCollectionInfo& first = p.collections[0];
+    const HidCollectionInfo& second = p.collections[1];
+    EXPECT_EQ(first.reportIds, std::vector<uint8_t>{1});
+    EXPECT_EQ(first.ReportBytes(ReportType::Input), 3);
+    EXPECT_EQ(first.ReportBytes(ReportType::Feature), 0) << "the other collection's feature";
+    EXPECT_EQ(second.reportIds, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(second.ReportBytes(ReportType::Input), 2) << "report 2, not the other's report 1";
+    EXPECT_EQ(second.ReportBytes(ReportType::Feature), 9);
+}
+
+TEST(ReportDescriptor, UsageRangeInEitherOrder) {
+    // Five buttons written Usage Maximum (5) first, then Usage Minimum (1);
+    // then a range on another page written with an extended maximum first.
+    const Bytes d = {
+        0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x09, 0x29, 0x05, 0x19, 0x01,  //
+        0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x05, 0x81, 0x02,              //
+        0x2B, 0xEA, 0x00, 0x0C, 0x00, 0x19, 0xE9, 0x95, 0x02, 0x81, 0x02,        //
+        0x95, 0x01, 0x81, 0x01, 0xC0,
+    };
+    const ParsedDescriptor p = Parse(d);
+    ASSERT_EQ(p.collections.size(), 1u);
+    const HidCollectionInfo& c = p.collections[0];
+    ASSERT_EQ(c.caps.size(), 2u);
+    EXPECT_EQ(c.caps[0].usagePage, 0x09);
+    EXPECT_EQ(c.caps[0].usageMin, 1);
+    EXPECT_EQ(c.caps[0].usageMax, 5);
+    EXPECT_EQ(c.caps[1].usagePage, 0x0C);
+    EXPECT_EQ(c.caps[1].usageMin, 0xE9);
+    EXPECT_EQ(c.caps[1].usageMax, 0xEA);
+    const uint8_t report[2] = {0, 0x54};  // buttons 3 and 5, usage 0xEA
+    std::vector<uint16_t> usages;
+    EXPECT_EQ(GetUsages(c, ReportType::Input, 0x09, report, 2, usages), kHidStatusSuccess);
+    EXPECT_EQ(usages, (std::vector<uint16_t>{3, 5}));
+    EXPECT_EQ(GetUsages(c, ReportType::Input, 0x0C, report, 2, usages), kHidStatusSuccess);
+    EXPECT_EQ(usages, std::vector<uint16_t>{0xEA});
+}
+
+// ---- descriptors of real devices (tests/hid/descriptors/, see its README) ----
+
+Bytes LoadHexFixture(const std::string& name) {
+    const Bytes d = testfixture::LoadDescriptorFixture(name);
+    EXPECT_FALSE(d.empty()) << name;
+    return d;
+}
+
+struct ExpectedCollection {
+    uint16_t usagePage, usage;
+    std::vector<uint8_t> reportIds;
+    uint16_t input, output, feature;
+};
+
+TEST(ReportDescriptor, RealDevicesGiveTheirCollectionsAndLengths) {
+    struct Case {
+        const char* file;
+        size_t bytes;
+        std::vector<ExpectedCollection> collections;
+    };
+    // Worked out from the bytes: per report ID the bits of its fields, in
+    // whole bytes, plus the ID byte.
+    const Case cases[] = {
+        {"apple-wireless-keyboard.hex",
+         224,
+         {
+             {0x0001, 0x0006, {1}, 9, 2, 0},   // 8 modifiers, reserved, 6 keys; 5 LEDs + 3
+             {0x000C, 0x0001, {71}, 2, 0, 0},  // battery byte
+             {0x000C, 0x0001, {9, 17, 18, 19}, 2, 0, 4},  // 8 bits each; feature 9: 3 bytes
+         }},
+        {"mi-wireless-mouse.hex",
+         136,
+         {
+             {0x0001, 0x0002, {1, 2}, 4, 0, 0},  // 5+3 buttons, wheel, pan; 2 x 12-bit X/Y
+             {0x000C, 0x0001, {3}, 2, 0, 0},     // eight 1-bit keys
+         }},
+        {"framework12-touchscreen-usi.hex",
+         1420,
+         {
+             // 5 fingers of 10 bytes, scan time, 8 padding, count, 2 padding;
+             // feature 6: 256 bytes.
+             {0x000D, 0x0004, {2, 4, 6}, 64, 0, 257},
+             // report 13: 35 bytes with the 64-bit serial number; feature 39:
+             // index, 64-bit serial, 32-bit, 16-bit, 64-bit, two bytes.
+             {0x000D, 0x0002, {13, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42}, 36, 0, 26},
+             // 63 bytes each way; feature 9: 2054 bytes.
+             {0xFF00, 0x0001, {3, 7, 8, 9, 12}, 64, 64, 2055},
+             {0x0001, 0x0002, {5}, 6, 0, 0},  // 5+3 buttons, 16-bit X and Y
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes d = LoadHexFixture(c.file);
+        EXPECT_EQ(d.size(), c.bytes);
+        const ParsedDescriptor p = Parse(d);
+        EXPECT_TRUE(p.usesReportIds);
+        ASSERT_EQ(p.collections.size(), c.collections.size());
+        for (size_t i = 0; i < c.collections.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const ExpectedCollection& e = c.collections[i];
+            const HidCollectionInfo& got = p.collections[i];
+            EXPECT_EQ(got.usagePage, e.usagePage);
+            EXPECT_EQ(got.usage, e.usage);
+            EXPECT_EQ(got.reportIds, e.reportIds);
+            EXPECT_EQ(got.ReportBytes(ReportType::Input), e.input);
+            EXPECT_EQ(got.ReportBytes(ReportType::Output), e.output);
+            EXPECT_EQ(got.ReportBytes(ReportType::Feature), e.feature);
+        }
+    }
+}
+
+TEST(ReportDescriptor, RealPenDecodesAroundItsSerialNumber) {
+    const ParsedDescriptor p = Parse(LoadHexFixture("framework12-touchscreen-usi.hex"));
+    ASSERT_EQ(p.collections.size(), 4u);
+    const HidCollectionInfo& pen = p.collections[1];
+    // Report 13: tip and in-range bits, X, Y, pressure, ..., the 64-bit serial
+    // number at bytes 22..29, a 32-bit value, the scan time at bytes 34..35.
+    uint8_t report[36] = {13, 0x11, 0x10, 0x27, 0x20, 0x03};  // tip + in range, X 10000, Y 800
+    for (int i = 0; i < 8; ++i)
+        report[22 + i] = uint8_t(0xA0 + i);
+    report[34] = 0x34;
+    report[35] = 0x12;
+    uint32_t raw = 0;
+    EXPECT_EQ(GetUsageValue(pen, ReportType::Input, 0x0D, 0x5B, report, 36, raw),
+              kHidStatusBufferTooSmall);
+    EXPECT_EQ(GetUsageValue(pen, ReportType::Input, 0x0D, 0x56, report, 36, raw),
+              kHidStatusSuccess);
+    EXPECT_EQ(raw, 0x1234u);
+    EXPECT_EQ(GetUsageValue(pen, ReportType::Input, 0x01, 0x30, report, 36, raw),
+              kHidStatusSuccess);
+    EXPECT_EQ(raw, 10000u);
+    EXPECT_EQ(GetUsageValue(pen, ReportType::Input, 0x01, 0x31, report, 36, raw),
+              kHidStatusSuccess);
+    EXPECT_EQ(raw, 800u);
+    std::vector<uint16_t> usages;
+    EXPECT_EQ(GetUsages(pen, ReportType::Input, 0x0D, report, 36, usages), kHidStatusSuccess);
+    EXPECT_EQ(usages, (std::vector<uint16_t>{0x42, 0x32}))
+        << "bit 0 tip switch, bit 4 in range; line style 0 lies outside 1..6, no usage";
 }
 
 }  // namespace
