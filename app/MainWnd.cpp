@@ -309,14 +309,18 @@ void CMainWnd::OnInstanceMessage(ui::LPARAM l) {
 
 void CMainWnd::OnTrayShown(bool shown) {
     if (!startedUp_ || !IsWindow()) return;
-    if (shown && waitingForTray_ && IsWindowVisible() && IsMinimized()) {
-        // Started minimised before the panel was there: into the tray now.
-        ShowWindow(false);
-    } else if (!shown && !IsWindowVisible()) {
+    if (shown) {
+        // Minimised because no tray showed the icon (at start-up, or after a
+        // panel left): into the tray now, unless the user brought it up.
+        if (waitingForTray_ && IsWindowVisible() && IsMinimized()) ShowWindow(false);
+        waitingForTray_ = false;
+        return;
+    }
+    if (!IsWindowVisible()) {
         // Nothing would bring a window hidden in a tray that left back.
         ShowWindowCmd(ui::SW_MINIMIZE);
+        waitingForTray_ = true;
     }
-    waitingForTray_ = false;
 }
 
 void CMainWnd::RestoreAndRaise() {

@@ -354,7 +354,8 @@ class CMainWnd : public ui::WindowImplBase,
     bool initialised_ = false;
     bool inDpiSetup_ = false;
     bool startMinimized_ = false;
-    // Minimised by --minimized while no tray showed the icon.
+    // Minimised while no tray showed the icon (--minimized, or a panel that
+    // left): goes into the tray when one shows it.
     bool waitingForTray_ = false;
     // Shown (or put into the tray) after the first scan pass.
     bool startedUp_ = false;

@@ -208,7 +208,7 @@ TEST_F(MinimizedStartTest, WithoutAPanelItWaitsInTheTaskBarAndMovesIntoTheTrayWh
     EXPECT_TRUE(PumpUntil([&] { return Shown(); }));
 }
 
-TEST_F(MinimizedStartTest, WithAPanelItStartsInTheTrayAndComesBackWhenThePanelLeaves) {
+TEST_F(MinimizedStartTest, WithAPanelItStartsInTheTrayAndWaitsInTheTaskBarWhileNoPanelIsThere) {
     auto panel = std::make_unique<WatcherOnTheBus>();
     ASSERT_TRUE(panel->Registered());
     StartMinimized();
@@ -216,9 +216,13 @@ TEST_F(MinimizedStartTest, WithAPanelItStartsInTheTrayAndComesBackWhenThePanelLe
     Pump(100);
     EXPECT_FALSE(wnd->IsWindowVisible());
 
-    // Nothing would bring it back from a tray that is gone.
+    // Nothing would bring it back from a tray that is gone; a panel that
+    // comes again takes it back.
     panel.reset();
     EXPECT_TRUE(PumpUntil([&] { return InTaskBar(); }));
+    panel = std::make_unique<WatcherOnTheBus>();
+    ASSERT_TRUE(PumpUntil([&] { return wnd->Tray().IsShown(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd->IsWindowVisible(); }));
 }
 
 TEST_F(MinimizedStartTest, ASecondStartShowsItAndAPanelThatComesLaterLeavesItShown) {
