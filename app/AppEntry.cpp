@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "app/AppMessages.h"
@@ -18,6 +19,7 @@
 #include "platform/Debug.h"
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
+#include "profiles/Autostart.h"
 #include "ui/Application.h"
 #include "ui/Builder.h"
 #include "ui/Resources.h"
@@ -37,8 +39,9 @@ void UnloadFonts(std::array<CMemoryFont, 4>& fonts) {
         fonts[i].Unload();
 }
 
-int RunMainWindow() {
+int RunMainWindow(bool minimized) {
     auto wnd = std::make_unique<CMainWnd>();
+    wnd->SetStartMinimized(minimized);
     if (!wnd->Create(nullptr, std::string(ipc::kInstanceName), kMainWindowStyle, 0, 0, 0, 800, 572))
         return 0;
     wnd->CenterWindow();
@@ -47,6 +50,12 @@ int RunMainWindow() {
     return 0;
 }
 }  // namespace
+
+bool StartsMinimized(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], profiles::kMinimizedOption) == 0) return true;
+    return false;
+}
 
 void RegisterControlClasses() {
     editors::RegisterCustomControls();
@@ -64,6 +73,7 @@ void AnnounceToRunningCopy() {
 }
 
 int RunApplication(int argc, char** argv) {
+    const bool minimized = StartsMinimized(argc, argv);
     ui::PrepareApplication();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("brommelivantos");
@@ -89,7 +99,7 @@ int RunApplication(int argc, char** argv) {
     ui::InitResources(platform::ProgramFolder());
     RegisterControlClasses();
     RegisterIdentityMessages();
-    RunMainWindow();
+    RunMainWindow(minimized);
     ui::CResourceManager::Instance().Release();
     lock.Release();
     UnloadFonts(fonts);

@@ -4,7 +4,12 @@
 // in reverse. Always returns 0.
 namespace app {
 
+// The command line's one option of ours, --minimized, starts the program
+// into the tray (the session's autostart entry gives it).
 int RunApplication(int argc, char** argv);
+
+// Whether the command line asks to start into the tray.
+[[nodiscard]] bool StartsMinimized(int argc, const char* const* argv);
 
 // Registers the custom control classes with the control factory.
 void RegisterControlClasses();

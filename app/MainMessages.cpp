@@ -103,7 +103,7 @@ bool CMainWnd::RouteRegisteredMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l,
     if (msg == 0) return false;
     if (msg == reg.instance) {
         platform::DebugOutF("软件标示 %d，%xd%xd", int(msg), unsigned(w), unsigned(l));
-        RestoreAndRaise();
+        OnInstanceMessage(l);
         return true;
     }
     if (msg == reg.identity[kFirstIdentity]) {

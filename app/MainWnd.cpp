@@ -150,6 +150,7 @@ void CMainWnd::InitWindow() {
     g_mainWnd = this;
     SetIcon(kAppIconId);
     tray_.Create(this, kAppIconId, std::string(ipc::kInstanceName), kMsgTrayIcon);
+    tray_.SetShownHandler([this](bool shown) { OnTrayShown(shown); });
     bus_->Start(std::string(ipc::kInstanceName));
     power_ = std::make_unique<CPowerWatch>(this);
     deviceHook_.SetBackend(MakeSessionHookBackend());
@@ -293,7 +294,37 @@ void CMainWnd::SetHiddenPause(bool paused) {
     devices_.ForEach([paused](IShellDevice* d) { d->SetPreviewsSeen(!paused); });
 }
 
+void CMainWnd::OnInstanceMessage(ui::LPARAM l) {
+    const bool intoTray = startMinimized_ && !startedUp_ && l == 0;
+    startedUp_ = true;
+    if (!intoTray) {
+        RestoreAndRaise();
+        return;
+    }
+    UpdateNoDeviceLink();
+    HideToTray();
+    waitingForTray_ = !tray_.IsShown();
+    platform::DebugOutF("started into the %s", waitingForTray_ ? "task bar" : "tray");
+}
+
+void CMainWnd::OnTrayShown(bool shown) {
+    if (!startedUp_ || !IsWindow()) return;
+    if (shown) {
+        // Minimised because no tray showed the icon (at start-up, or after a
+        // panel left): into the tray now, unless the user brought it up.
+        if (waitingForTray_ && IsWindowVisible() && IsMinimized()) ShowWindow(false);
+        waitingForTray_ = false;
+        return;
+    }
+    if (!IsWindowVisible()) {
+        // Nothing would bring a window hidden in a tray that left back.
+        ShowWindowCmd(ui::SW_MINIMIZE);
+        waitingForTray_ = true;
+    }
+}
+
 void CMainWnd::RestoreAndRaise() {
+    waitingForTray_ = false;
     UpdateNoDeviceLink();
     SetHiddenPause(false);
     SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE, 0);

@@ -117,6 +117,10 @@ class CMainWnd : public ui::WindowImplBase,
 
     // Brings the window to the front (instance message, device arrival).
     void RestoreAndRaise();
+    // --minimized: the window's first showing after start-up goes into the
+    // tray instead, or to the task bar while no tray shows the icon (and on
+    // into the tray once one does). Set before the window is created.
+    void SetStartMinimized(bool minimized) { startMinimized_ = minimized; }
     // Closes the child windows and hides to the tray; without a tray the
     // window is minimised so that it can always be reached again.
     void HideToTray();
@@ -176,6 +180,9 @@ class CMainWnd : public ui::WindowImplBase,
     ui::CWindowWnd* ChildWindowAt(ChildWindow which) const { return children_[which]; }
     CAppBus& Bus() { return *bus_; }
     const ui::CTrayIcon& Tray() const { return tray_; }
+    // The first pass of the scan has ended and the window was shown, or put
+    // into the tray by --minimized.
+    bool StartedUp() const { return startedUp_; }
     // The text of the last "not available yet" notice (for tests).
     const std::string& LastNotAvailable() const { return lastNotAvailable_; }
     // The four state words at the head of the tool block.
@@ -288,6 +295,10 @@ class CMainWnd : public ui::WindowImplBase,
     void ShowTrayMenu();
     void StopThreads();
     void FinishEmptyScanPass();
+    // The instance message: the first pass of the scan ends (lParam 0), or
+    // another copy was started (lParam 1).
+    void OnInstanceMessage(ui::LPARAM l);
+    void OnTrayShown(bool shown);
     void SetLightControlText(int status);
     void PassLightControlStatus(int status);
     void PassHoverFlag();
@@ -342,6 +353,12 @@ class CMainWnd : public ui::WindowImplBase,
     bool powerGate_ = true;
     bool initialised_ = false;
     bool inDpiSetup_ = false;
+    bool startMinimized_ = false;
+    // Minimised while no tray showed the icon (--minimized, or a panel that
+    // left): goes into the tray when one shows it.
+    bool waitingForTray_ = false;
+    // Shown (or put into the tray) after the first scan pass.
+    bool startedUp_ = false;
     QSize screen_;
 };
 

@@ -4,8 +4,11 @@
 #include "app/Dpi.h"
 #include "app/MsgWnd.h"
 #include "app/UpdateListItem.h"
+#include "platform/Debug.h"
 #include "profiles/AppFolders.h"
+#include "profiles/Autostart.h"
 #include "ui/Containers.h"
+#include "ui/Controls.h"
 #include "ui/InputControls.h"
 #include "ui/List.h"
 #include "ui/Text.h"
@@ -27,6 +30,7 @@ void CSetWnd::InitWindow() {
     statusText_ = FindControl("Update_Status_text");
     statusRing_ = FindControl("update_status_ring");
     statusImage_ = FindControl("update_status_image");
+    ShowAutostart();
     AddNotifyHandler("windowinit", [this](ui::TNotifyUI&) { StartUpdateService(); });
 }
 
@@ -55,6 +59,25 @@ void CSetWnd::FillLanguageList() {
     if (languageIndex_ >= 0 && languageIndex_ < combo->GetCount())
         combo->SelectItem(languageIndex_, false, false);
     filling_ = false;
+}
+
+// ---- the start with the session ------------------------------------------
+
+void CSetWnd::ShowAutostart() {
+    if (auto* check = FindControlAs<ui::CCheckBoxUI>("autostart_check"))
+        check->SetCheck(profiles::IsAutostartOn(), false);
+}
+
+void CSetWnd::OnAutostartChanged(ui::CControlUI* option) {
+    auto* check = dynamic_cast<ui::CCheckBoxUI*>(option);
+    if (!check) return;
+    const bool on = check->GetCheck();
+    if (!profiles::SetAutostart(on, profiles::ProgramExecutable())) {
+        platform::DebugOutF("autostart %s failed: %s", on ? "on" : "off",
+                            profiles::AutostartFilePath().c_str());
+    }
+    // The option says what the session will do, whatever was asked.
+    check->SetCheck(profiles::IsAutostartOn(), false);
 }
 
 // ---- the update service ---------------------------------------------------
@@ -193,6 +216,10 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
         languageIndex_ = combo->GetCurSel();
         if (main_ && languageIndex_ >= 0)
             main_->SendMessage(kMsgLanguageChanged, ui::WPARAM(languageIndex_), 0);
+        return;
+    }
+    if (msg.sType == "selectchanged" && msg.pSender && msg.pSender->IsName("autostart_check")) {
+        OnAutostartChanged(msg.pSender);
         return;
     }
     if (msg.sType == "click" && msg.pSender &&

@@ -1,5 +1,6 @@
 #pragma once
-// The settings window: the language list and the update list. The update
+// The settings window: the language list, the start with the desktop
+// session (the user's autostart entry) and the update list. The update
 // service's threads tell the window of every change through IUpdateView;
 // the window moves that to its own thread and shows the service's snapshot.
 #include <memory>
@@ -54,6 +55,10 @@ class CSetWnd : public ui::WindowImplBase, public update::IUpdateView {
 
   private:
     void FillLanguageList();
+    // The autostart option shows whether the entry is there; a change writes
+    // or removes it, and the option goes back when that fails.
+    void ShowAutostart();
+    void OnAutostartChanged(ui::CControlUI* option);
     void OnUpdateControl(ui::TNotifyUI& msg);
     void ShowUpdateSnapshot();
     void SetUpdateStatus(int status, const std::string& date);

@@ -1,6 +1,8 @@
 #include "hid/Catalog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace hid {
 
@@ -233,6 +235,22 @@ DeviceKind KindOfRow(size_t row) {
     const auto& primary = table[ResolvePrimaryRow(row)];
     return FindDeviceKind(primary.vendorId, primary.productId, KindTypeOf(primary.typeCode),
                           primary.channel);
+}
+
+std::vector<UsbProductId> SupportedUsbProducts() {
+    std::vector<UsbProductId> ids;
+    for (const HidInterfaceEntry& e : InterfaceTable()) {
+        const UsbProductId id{e.vendorId, e.productId};
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
+std::string UsbModalias(UsbProductId id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "usb:v%04Xp%04Xd*", unsigned(id.vendorId),
+                  unsigned(id.productId));
+    return text;
 }
 
 }  // namespace hid

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hid {
 
@@ -137,5 +138,17 @@ DeviceTypeCode KindTypeOf(DeviceTypeCode typeCode);
 // The device kind whose page serves an interface row (receiver rows use
 // their cable partner's ids).
 DeviceKind KindOfRow(size_t row);
+
+// One USB product the interface table supports.
+struct UsbProductId {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    bool operator==(const UsbProductId&) const = default;
+};
+// Every product of the interface table once, in table order.
+[[nodiscard]] std::vector<UsbProductId> SupportedUsbProducts();
+// The modalias glob that matches every release of a product, as software
+// centres and AppStream read it: "usb:v320Fp5084d*".
+[[nodiscard]] std::string UsbModalias(UsbProductId id);
 
 }  // namespace hid

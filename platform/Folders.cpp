@@ -51,6 +51,17 @@ std::string ProgramFolder() {
     return exeDir;
 }
 
+std::string SdkFolder() {
+    const std::string beside = ProgramFolder() + "SDK/";
+    std::error_code ec;
+    if (const char* v = std::getenv("BROMMELIVANTOS_PROGRAM_DIR"); v && *v) return beside;
+    if (fs::exists(beside, ec)) return beside;
+    const std::string installed = ExecutableFolder() + "../lib/brommelivantos/SDK/";
+    if (fs::exists(installed, ec))
+        return WithTrailingSlash(fs::weakly_canonical(installed, ec).string());
+    return beside;
+}
+
 std::string DataHomeFolder() {
     return WithTrailingSlash(EnvOr("XDG_DATA_HOME", HomeFolder() + ".local/share"));
 }

@@ -9,6 +9,11 @@ namespace platform {
 // ../share/brommelivantos/ beside it once installed. BROMMELIVANTOS_PROGRAM_DIR
 // overrides it (tests).
 std::string ProgramFolder();
+// The folder of the audio-chip library: SDK/ in the program folder (built),
+// or ../lib/brommelivantos/SDK/ beside the executable once installed
+// (compiled code lives under lib/, not share/). With
+// BROMMELIVANTOS_PROGRAM_DIR set, always that folder's SDK/.
+std::string SdkFolder();
 // The folder of the running executable (the program's helper programs lie
 // beside it, built or installed).
 std::string ExecutableFolder();

@@ -13,6 +13,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils sox
   openssl python3 libglib2.0-bin
   pipewire pipewire-bin wireplumber pipewire-pulse libasound2-plugins
+  desktop-file-utils appstream
+  dpkg-dev file
 )
 
 missing=()

@@ -53,7 +53,10 @@ bool CTrayIcon::Create(CWindowWnd* window, int iconId, const std::string& toolti
         });
     // Two icons for one program would confuse: the X tray only while no
     // status-notifier host shows the item.
-    item_->SetShownHandler([this](bool) { FollowXTray(); });
+    item_->SetShownHandler([this](bool) {
+        FollowXTray();
+        TellShown();
+    });
     if (OnX11()) {
         xtrayPoll_ = std::make_unique<QTimer>();
         xtrayPoll_->setInterval(kXTrayPollMs);
@@ -65,10 +68,12 @@ bool CTrayIcon::Create(CWindowWnd* window, int iconId, const std::string& toolti
 }
 
 void CTrayIcon::Delete() {
+    // Nothing is told while the icon goes: its window may be going too.
+    created_ = false;
     xtrayPoll_.reset();
     ShowXTray(false);
     item_.reset();
-    created_ = false;
+    toldShown_ = false;
 }
 
 bool CTrayIcon::IsShown() const {
@@ -80,6 +85,15 @@ void CTrayIcon::FollowXTray() {
     if (!created_ || !OnX11()) return;
     const bool itemShown = item_ && item_->IsShown();
     ShowXTray(!itemShown && QSystemTrayIcon::isSystemTrayAvailable());
+    TellShown();
+}
+
+void CTrayIcon::TellShown() {
+    if (!created_) return;
+    const bool shown = IsShown();
+    if (shown == toldShown_) return;
+    toldShown_ = shown;
+    if (onShown_) onShown_(shown);
 }
 
 void CTrayIcon::ShowXTray(bool show) {

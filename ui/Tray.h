@@ -33,6 +33,8 @@ class CTrayIcon {
     bool IsCreated() const { return created_; }
     // Some tray shows the icon now, so a hidden window can be brought back.
     bool IsShown() const;
+    // Called when IsShown() changes (a panel with a tray came or left).
+    void SetShownHandler(std::function<void(bool shown)> handler) { onShown_ = std::move(handler); }
     void SetToolTip(const std::string& tooltip);
     // The message a click of the given kind sends (0 for none).
     static LPARAM MouseMessageFor(QSystemTrayIcon::ActivationReason reason);
@@ -42,6 +44,7 @@ class CTrayIcon {
   private:
     void FollowXTray();
     void ShowXTray(bool show);
+    void TellShown();
 
     CWindowWnd* window_ = nullptr;
     int iconId_ = 0;
@@ -51,6 +54,8 @@ class CTrayIcon {
     std::unique_ptr<CStatusNotifierItem> item_;
     std::unique_ptr<QSystemTrayIcon> xtray_;
     std::unique_ptr<QTimer> xtrayPoll_;
+    std::function<void(bool)> onShown_;
+    bool toldShown_ = false;
 };
 
 }  // namespace ui

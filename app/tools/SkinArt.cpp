@@ -1,7 +1,7 @@
 // Draws the pictures of the program's skin: backgrounds, the program icon,
 // caption-button glyphs, the "no device" picture, the device selector icons,
 // the power item pictures and the device page pictures. Run by hand:
-//   brommelivantos-skinart SKIN_FOLDER ICON_PNG
+//   brommelivantos-skinart skin packaging/icons
 // The results are kept with the skin, so a build needs no drawing step.
 #include <QDir>
 #include <QFileInfo>
@@ -615,7 +615,7 @@ std::vector<Picture> DevicePictures() {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: brommelivantos-skinart SKIN_FOLDER ICON_PNG\n");
+        std::fprintf(stderr, "usage: brommelivantos-skinart SKIN_FOLDER ICON_FOLDER\n");
         return 2;
     }
     const QString skin = QString::fromLocal8Bit(argv[1]) + "/";
@@ -652,7 +652,10 @@ int main(int argc, char** argv) {
     for (const Bg& b : backgrounds)
         ok &= Save(Background(b.top, b.bottom, b.glow, b.at), skin + b.file);
     ok &= Save(Logo(64), skin + "common/logo.png");
-    ok &= Save(Logo(256), QString::fromLocal8Bit(argv[2]));
+    // The program's icon in the sizes the package installs, each drawn at its size.
+    for (int size : {48, 128, 256})
+        ok &= Save(Logo(size), QString::fromLocal8Bit(argv[2]) +
+                                   QString("/%1x%1/brommelivantos.png").arg(size));
     struct Named {
         const char* file;
         void (*draw)(QPainter&);

@@ -69,7 +69,7 @@ void CHeadsetDevice::ReadDevice() {
 bool CHeadsetDevice::StartSound() {
     sound_.LoadFromProfile();
     if (!sound_.Started())
-        return sound_.Start(platform::ProgramFolder() + "SDK/", Command().CableInterface().Path());
+        return sound_.Start(platform::SdkFolder(), Command().CableInterface().Path());
     sound_.Restart(Command().CableInterface().Path());
     sound_.ReadChip();
     return sound_.State().available;

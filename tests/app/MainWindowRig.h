@@ -4,6 +4,7 @@
 // a close that lets what the window left run out and leaves no bus and no
 // shutdown flag behind for the next test.
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,12 +22,16 @@ inline void UsePrivateFolders(const QTemporaryDir& home) {
     ::setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
 }
 
-// The main window with the program's title and style; nullptr when it
-// cannot be made.
-inline std::unique_ptr<app::CMainWnd> OpenMainWindow(int width = 800, int height = 572) {
+// The main window with the program's title and style (`beforeCreate` sets
+// what the program's command line would); nullptr when it cannot be made.
+inline std::unique_ptr<app::CMainWnd> OpenMainWindow(
+    int width = 800, int height = 572,
+    const std::function<void(app::CMainWnd&)>& beforeCreate = {}) {
     ui::ResetUiShutdown();
     auto wnd = std::make_unique<app::CMainWnd>();
-    if (!wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, width, height)) return nullptr;
+    if (beforeCreate) beforeCreate(*wnd);
+    if (!wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, width, height))
+        return nullptr;
     return wnd;
 }
 

@@ -12,7 +12,9 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QStringList>
+#include <vector>
 
+#include "app/AppEntry.h"
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "platform/Debug.h"
@@ -89,21 +91,37 @@ class WatcherOnTheBus {
     bool registered_ = false;
 };
 
-class TrayTest : public ::testing::Test {
+// A main window of its own per test, with the user's folders in a fresh
+// temporary folder.
+class ShellWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         apptest::UsePrivateFolders(home);
         ui::ResetUiShutdown();
-        wnd = apptest::OpenMainWindow();
-        ASSERT_NE(wnd, nullptr);
-        wnd->CenterWindow();
-        // The first layout makes the pages and hides the window until the
-        // first scan pass shows it again: wait for both.
-        ASSERT_TRUE(
-            PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->IsWindowVisible(); }));
     }
     void TearDown() override { apptest::CloseMainWindow(wnd); }
+    // Creates the window as the program does, with --minimized or without,
+    // and waits for the first pass of the scan to end start-up.
+    void Start(bool minimized) {
+        wnd = apptest::OpenMainWindow(800, 572,
+                                      [&](app::CMainWnd& w) { w.SetStartMinimized(minimized); });
+        ASSERT_NE(wnd, nullptr);
+        wnd->CenterWindow();
+        ASSERT_TRUE(PumpUntil([&] { return wnd->DeviceItemCount() >= 2 && wnd->StartedUp(); }));
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<app::CMainWnd> wnd;
+};
+
+class TrayTest : public ShellWindowTest {
+  protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        Start(false);
+        ASSERT_TRUE(wnd->IsWindowVisible());
+    }
     void CloseButton() {
         uitest::Click(wnd->FindControl("closebtn"));
         Pump(50);
@@ -113,9 +131,6 @@ class TrayTest : public ::testing::Test {
         wnd->ShowWindow(true);
         Pump(30);
     }
-
-    QTemporaryDir home;
-    std::unique_ptr<app::CMainWnd> wnd;
 };
 
 TEST_F(TrayTest, WithoutAHostTheCloseButtonMinimisesAndTheIconFollowsAHostThatComesLater) {
@@ -155,6 +170,81 @@ TEST_F(TrayTest, WithoutAHostTheCloseButtonMinimisesAndTheIconFollowsAHostThatCo
     CloseButton();
     EXPECT_TRUE(wnd->IsWindowVisible());
     EXPECT_TRUE(wnd->IsMinimized());
+}
+
+// --minimized: the first showing after start-up goes into the tray when a
+// panel shows the icon, else to the task bar, and from there into the tray
+// once a panel comes.
+class MinimizedStartTest : public ShellWindowTest {
+  protected:
+    void StartMinimized() {
+        Start(true);
+        // The DPI set-up after the first layout keeps what start-up chose.
+        Pump(300);
+    }
+    bool InTaskBar() const { return wnd->IsWindowVisible() && wnd->IsMinimized(); }
+    bool Shown() const { return wnd->IsWindowVisible() && !wnd->IsMinimized(); }
+};
+
+TEST_F(MinimizedStartTest, WithoutAPanelItWaitsInTheTaskBarAndMovesIntoTheTrayWhenOneComes) {
+    StartMinimized();
+    EXPECT_FALSE(wnd->Tray().IsShown());
+    EXPECT_TRUE(InTaskBar());
+
+    auto panel = std::make_unique<WatcherOnTheBus>();
+    ASSERT_TRUE(panel->Registered());
+    ASSERT_TRUE(PumpUntil([&] { return wnd->Tray().IsShown() && !panel->Items().isEmpty(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd->IsWindowVisible(); }));
+    panel->CallItem(panel->Items().front(), "Activate");
+    EXPECT_TRUE(PumpUntil([&] { return Shown(); }));
+}
+
+TEST_F(MinimizedStartTest, WithAPanelItStartsInTheTrayAndWaitsInTheTaskBarWhileNoPanelIsThere) {
+    auto panel = std::make_unique<WatcherOnTheBus>();
+    ASSERT_TRUE(panel->Registered());
+    StartMinimized();
+    ASSERT_TRUE(PumpUntil([&] { return wnd->Tray().IsShown(); }));
+    Pump(100);
+    EXPECT_FALSE(wnd->IsWindowVisible());
+
+    // Nothing would bring it back from a tray that is gone; a panel that
+    // comes again takes it back.
+    panel.reset();
+    EXPECT_TRUE(PumpUntil([&] { return InTaskBar(); }));
+    panel = std::make_unique<WatcherOnTheBus>();
+    ASSERT_TRUE(PumpUntil([&] { return wnd->Tray().IsShown(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd->IsWindowVisible(); }));
+}
+
+TEST_F(MinimizedStartTest, ASecondStartShowsItAndAPanelThatComesLaterLeavesItShown) {
+    StartMinimized();
+    ASSERT_TRUE(InTaskBar());
+    // The instance message of a second copy.
+    wnd->SendMessage(app::Registered().instance, 0, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(); }));
+
+    auto panel = std::make_unique<WatcherOnTheBus>();
+    ASSERT_TRUE(PumpUntil([&] { return wnd->Tray().IsShown(); }));
+    Pump(100);
+    EXPECT_TRUE(Shown());
+}
+
+TEST(StartOptions, OnlyTheMinimizedWordStartsIntoTheTray) {
+    struct Case {
+        std::vector<const char*> argv;
+        bool minimized;
+    };
+    const Case cases[] = {
+        {{"brommelivantos"}, false},
+        {{"brommelivantos", "--minimized"}, true},
+        {{"brommelivantos", "-platform", "offscreen", "--minimized"}, true},
+        {{"brommelivantos", "--minimized=1"}, false},
+        {{"brommelivantos", "minimized"}, false},
+        {{"--minimized"}, false},  // the program's own name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::StartsMinimized(int(c.argv.size()), c.argv.data()), c.minimized)
+            << c.argv.back();
 }
 
 }  // namespace

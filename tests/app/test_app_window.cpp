@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "platform/Debug.h"
 #include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/Controls.h"
 #include "ui/InputControls.h"
 
 namespace {
@@ -273,6 +275,67 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheMainWindowAndOpenDialogs) {
 
     wnd->SendMessage(app::kMsgLanguageChanged, 0, 0);
     EXPECT_EQ(Find("no_device_title")->GetText(), "No device connected");
+}
+
+// The settings window's option for the start with the session: each click
+// writes or removes the user's autostart entry, and the option shows what
+// is on disk when the window opens and after a change that failed.
+TEST_F(MainWindowTest, SettingsWindowOptionWritesAndRemovesTheAutostartEntry) {
+    const std::string entry = ConfigFile("/config/autostart/brommelivantos.desktop");
+    const std::string program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/brommelivantos";
+    struct Seen {
+        bool shownOn = true;
+        std::vector<bool> checks, files;
+        std::string text, label;
+    } seen;
+    QTimer::singleShot(100, [&] {
+        auto* set = dynamic_cast<app::CSetWnd*>(wnd->ChildWindowAt(app::kChildSettings));
+        ASSERT_NE(set, nullptr);
+        auto* check = set->FindControlAs<ui::CCheckBoxUI>("autostart_check");
+        ASSERT_NE(check, nullptr);
+        seen.shownOn = check->GetCheck();
+        seen.label = check->GetText();
+        for (int i = 0; i < 2; ++i) {
+            uitest::Click(check);
+            Pump();
+            seen.checks.push_back(check->GetCheck());
+            seen.files.push_back(std::filesystem::exists(entry));
+            if (i == 0) seen.text = ReadFile(entry);
+        }
+        set->Close(0);
+    });
+    wnd->ShowSettingsWindow(false);
+    EXPECT_FALSE(seen.shownOn);
+    EXPECT_EQ(seen.label, "Start with the session, in the tray");
+    EXPECT_EQ(seen.checks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(seen.files, (std::vector<bool>{true, false}));
+    EXPECT_NE(seen.text.find("\nExec=" + program + " --minimized\n"), std::string::npos)
+        << seen.text;
+
+    // Opened with an entry there, the option is on; with the folder in the
+    // way of a new entry, a click leaves it off.
+    std::filesystem::create_directories(ConfigFile("/config/autostart"));
+    std::ofstream(entry) << "[Desktop Entry]\nExec=" << program << " --minimized\n";
+    bool openedOn = false, afterFailedClick = true;
+    QTimer::singleShot(100, [&] {
+        auto* set = dynamic_cast<app::CSetWnd*>(wnd->ChildWindowAt(app::kChildSettings));
+        ASSERT_NE(set, nullptr);
+        auto* check = set->FindControlAs<ui::CCheckBoxUI>("autostart_check");
+        ASSERT_NE(check, nullptr);
+        openedOn = check->GetCheck();
+        uitest::Click(check);  // off: removed
+        std::filesystem::remove_all(ConfigFile("/config/autostart"));
+        std::ofstream(ConfigFile("/config/autostart")) << "a file, not a folder";
+        uitest::Click(check);  // on: cannot be written
+        Pump();
+        afterFailedClick = check->GetCheck();
+        set->Close(0);
+    });
+    wnd->ShowSettingsWindow(false);
+    EXPECT_TRUE(openedOn);
+    EXPECT_FALSE(afterFailedClick);
+    EXPECT_TRUE(std::filesystem::is_regular_file(ConfigFile("/config/autostart")));
 }
 
 TEST_F(MainWindowTest, AboutWindowShowsTheVersionAndOpensOnce) {

@@ -226,4 +226,18 @@ TEST(Catalog, SameInterfaceIgnoresRunTimeFields) {
     }
 }
 
+// The products a software centre is told about: each once, in table order,
+// with every release matched.
+TEST(Catalog, SupportedUsbProductsAndTheirModaliases) {
+    const std::vector<std::string> expected = {
+        "usb:v320Fp5084d*", "usb:v320Fp50ECd*", "usb:v320Fp50EFd*",
+        "usb:v320Fp221Dd*", "usb:v320Fp1004d*", "usb:v0C76p1630d*",
+    };
+    std::vector<std::string> modaliases;
+    for (const UsbProductId& id : SupportedUsbProducts())
+        modaliases.push_back(UsbModalias(id));
+    EXPECT_EQ(modaliases, expected);
+    EXPECT_EQ(UsbModalias({0x0001, 0xABCD}), "usb:v0001pABCDd*");
+}
+
 }  // namespace

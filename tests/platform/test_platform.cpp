@@ -61,9 +61,11 @@ TEST(StopEvent, ManualResetWakesEveryWaiterAndStaysSet) {
 
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 3; ++i) waiters.emplace_back([&] { woke += ev.Wait(-1); });
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] { woke += ev.Wait(-1); });
     ev.Set();
-    for (auto& w : waiters) w.join();
+    for (auto& w : waiters)
+        w.join();
     EXPECT_EQ(woke.load(), 3);
     EXPECT_TRUE(ev.Wait(0));
     ev.Reset();
@@ -119,6 +121,7 @@ TEST(Folders, XdgFoldersAndSlashes) {
     EXPECT_EQ(WithTrailingSlash("a\\b"), "a/b/");
     setenv("BROMMELIVANTOS_PROGRAM_DIR", "/opt/x", 1);
     EXPECT_EQ(ProgramFolder(), "/opt/x/");
+    EXPECT_EQ(SdkFolder(), "/opt/x/SDK/");
     unsetenv("BROMMELIVANTOS_PROGRAM_DIR");
     EXPECT_EQ(ProgramFolder().back(), '/');
 }
