@@ -151,7 +151,7 @@ void CMainWnd::InitWindow() {
     SetIcon(kAppIconId);
     tray_.Create(this, kAppIconId, std::string(ipc::kInstanceName), kMsgTrayIcon);
     bus_->Start(std::string(ipc::kInstanceName));
-    power_ = std::make_unique<CPowerWatch>(this);
+    power_ = std::make_unique<CPowerWatch>(this, [this] { return AnyProfileWriteRunning(); });
     deviceHook_.SetBackend(MakeSessionHookBackend());
 }
 
