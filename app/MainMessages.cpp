@@ -230,16 +230,33 @@ ui::LRESULT CMainWnd::OnCopyData(ui::LPARAM l) {
 void CMainWnd::OnPowerBroadcast(ui::WPARAM w) {
     if (w == ui::PBT_APMRESUMEAUTOMATIC) {
         powerGate_ = true;
-        PassLightControlStatus(lightControlStatus_);
-        // A headset loses its sound settings while the system sleeps.
-        for (int i = 0; i < DeviceItemCount(); ++i)
-            if (auto* headset =
-                    dynamic_cast<pages::CTervanicZE6533Device*>(DeviceItem(i)->Device()))
-                headset->OnSystemResume();
+        // The devices may have slept without power: the light-control status
+        // and what lives only on the host go to them again.
+        hostStateClock_.start();
+        ReapplyHostState(false);
     } else if (w == ui::PBT_APMSUSPEND) {
         powerGate_ = false;
+        KillTimer(kHostStateTimerId);
         PassLightControlStatus(0);
     }
+}
+
+void CMainWnd::ReapplyHostState(bool onlyDue) {
+    const int status = lightControlStatus_;
+    bool due = false;
+    devices_.ForEach([&](IShellDevice* d) {
+        if (!onlyDue || d->HostStateDue()) due = !d->ReapplyHostState(status) || due;
+    });
+    // A device that wakes up late is asked again, for a while; one that
+    // comes back later still gets it when it is connected.
+    if (due && hostStateClock_.elapsed() < kHostStateRetryMs)
+        SetTimer(kHostStateTimerId, kHostStateTimerMs);
+}
+
+bool CMainWnd::AnyProfileWriteRunning() const {
+    for (int i = 0; i < DeviceItemCount(); ++i)
+        if (DeviceItem(i)->Device() && DeviceItem(i)->Device()->IsApplyingProfile()) return true;
+    return false;
 }
 
 void CMainWnd::OnHeadsetEditors(const ui::TNotifyUI& msg, const RouteHit& hit) {
@@ -275,6 +292,9 @@ void CMainWnd::OnTimer(ui::WPARAM id) {
             break;
         case kGameLightTimerId:
             gameLight_.OnTimer();
+            break;
+        case kHostStateTimerId:
+            ReapplyHostState(true);
             break;
         default:
             break;

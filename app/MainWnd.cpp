@@ -152,7 +152,7 @@ void CMainWnd::InitWindow() {
     tray_.Create(this, kAppIconId, std::string(ipc::kInstanceName), kMsgTrayIcon);
     tray_.SetShownHandler([this](bool shown) { OnTrayShown(shown); });
     bus_->Start(std::string(ipc::kInstanceName));
-    power_ = std::make_unique<CPowerWatch>(this);
+    power_ = std::make_unique<CPowerWatch>(this, [this] { return AnyProfileWriteRunning(); });
     deviceHook_.SetBackend(MakeSessionHookBackend());
 }
 

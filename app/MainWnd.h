@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <QElapsedTimer>
+
 #include "app/AppBus.h"
 #include "app/AudioLight.h"
 #include "app/CopyData.h"
@@ -57,6 +59,11 @@ constexpr int kLightSyncThreadSlot = 8;
 constexpr unsigned kDpiTimerId = 1011;
 constexpr unsigned kTrayMenuTimerId = 1032;
 constexpr unsigned kProfileSwitchTimerId = 1055;
+// After a resume, the devices whose host state is due are asked again every
+// second for 15 s.
+constexpr unsigned kHostStateTimerId = 1077;
+constexpr int kHostStateTimerMs = 1000;
+constexpr int kHostStateRetryMs = 15000;
 
 // The rows the mouse and keyboard pages are built for at the first layout
 // (their cable command rows).
@@ -144,6 +151,10 @@ class CMainWnd : public ui::WindowImplBase,
     // State.
     int LightControlStatus() const { return lightControlStatus_; }
     bool IsPowerGateOpen() const { return powerGate_; }
+    // Whether a page is sending a whole profile to its device (the sleep
+    // inhibitor is kept until none is).
+    bool AnyProfileWriteRunning() const;
+    CPowerWatch& PowerWatch() { return *power_; }
     int WindowDpi() const { return dpi_; }
     int LanguageIndex() const { return language_.CurrentIndex(); }
     const CLanguage& Language() const { return language_; }
@@ -269,6 +280,10 @@ class CMainWnd : public ui::WindowImplBase,
     void OnToolMessage();
     void OnWindowDestroy();
     void OnPowerBroadcast(ui::WPARAM w);
+    // Every device (or only those whose host state is due) gets the
+    // light-control status and the host's state again; timer 1077 repeats
+    // it for the due ones until kHostStateRetryMs after the resume.
+    void ReapplyHostState(bool onlyDue);
     void OnGameMessage(ui::WPARAM w, ui::LPARAM l);
     ui::LRESULT OnCopyData(ui::LPARAM l);
     void OnTimer(ui::WPARAM id);
@@ -351,6 +366,7 @@ class CMainWnd : public ui::WindowImplBase,
     int dpi_ = 96;
     bool displayChanged_ = false;
     bool powerGate_ = true;
+    QElapsedTimer hostStateClock_;  // since the last resume
     bool initialised_ = false;
     bool inDpiSetup_ = false;
     bool startMinimized_ = false;

@@ -89,6 +89,18 @@ std::optional<StatusBlock> CDevice::ReadPowerStatus() {
     return status;
 }
 
+void CDevice::OnLightControlStatus(int status) {
+    SetLightControlStatus(status);
+    if (status && IsOpen())
+        if (const Result r = ReapplyHostLights(); !r.Ok())
+            platform::DebugOutF("%s: the host's lights not taken (%d)", traits_.name, r.Code());
+}
+
+Result CDevice::ReapplyHostState() {
+    if (!IsOpen()) return kResultNoAnswer;
+    return LightControlStatus() ? ReapplyHostLights() : Result(kResultOk);
+}
+
 ProfileApplyOutcome CDevice::ApplyWholeProfile() {
     ReloadProfile();
     (void)DropStaleMacroAssignments();

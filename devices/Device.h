@@ -153,8 +153,17 @@ class CDevice : public events::IEventSink {
     // read (closed; link down where the kind checks it).
     std::optional<StatusBlock> ReadPowerStatus();
     // The light-control status of the program (1: this program controls the
-    // lights).
-    virtual void OnLightControlStatus(int status) { (void)status; }
+    // lights). OnLightControlStatus keeps it and, when it is 1, gives the
+    // device the host's lights at once (ReapplyHostLights); Set only keeps it.
+    void OnLightControlStatus(int status);
+    void SetLightControlStatus(int status) { lightControl_.store(status); }
+    int LightControlStatus() const { return lightControl_.load(); }
+    // What lives only on the host goes to the device again: a device forgets
+    // it without power (system sleep, unplugging). While the program controls
+    // the lights, the host's lights (ReapplyHostLights); then what the kind
+    // keeps besides (the headset's sound). kResultNoAnswer while closed; a
+    // result other than kResultOk means the device did not take it all.
+    [[nodiscard]] virtual Result ReapplyHostState();
     // A profile switch made on the device, on the page's thread.
     virtual SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) {
         (void)change;
@@ -260,6 +269,11 @@ class CDevice : public events::IEventSink {
     void OnProfileSwitch(const events::ProfileSwitch& change) override;
 
   protected:
+    // The host's part of the lighting, for a kind whose lights the host
+    // drives (the keyboard's host light control and stream, the headset's
+    // LED stream): taken again, and the next frame sent even when it is the
+    // one sent last. Called only while open; the default has nothing.
+    [[nodiscard]] virtual Result ReapplyHostLights() { return kResultOk; }
     // Whether the status read waits for the receiver link (mouse, keyboard).
     virtual bool PowerStatusNeedsLink() const { return false; }
     // The kind's lighting modes; a mode index without a row runs the
@@ -309,6 +323,7 @@ class CDevice : public events::IEventSink {
     const size_t lightCount_;
     DeviceSetup setup_;
     std::atomic<IDeviceListener*> listener_{nullptr};
+    std::atomic<int> lightControl_{1};
     DeviceChannel command_;
     events::CEventChannel events_;
 

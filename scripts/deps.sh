@@ -11,7 +11,7 @@ PACKAGES=(
   libkissfft-dev libpulse-dev
   dbus dbus-x11 xvfb xdotool x11-utils fonts-noto-core fonts-noto-cjk
   pulseaudio pulseaudio-utils sox
-  openssl python3 libglib2.0-bin
+  openssl python3 libglib2.0-bin python3-dbusmock
   pipewire pipewire-bin wireplumber pipewire-pulse libasound2-plugins
   desktop-file-utils appstream
   dpkg-dev file

@@ -300,6 +300,9 @@ void CDeviceOptionUI::OnLinkMonitorTimer() {
     const bool up = device_->IsReceiverLinkUp();
     if (up && !IsOwnVisible()) {
         SendItemMessage(1);
+        // The device was out of reach, switched off perhaps: it gets what
+        // lives only on the host again.
+        (void)device_->ReapplyHostState(device_->HostLightControl());
         if (device_->PowerItem()) device_->RefreshPowerStatus();
         platform::DebugOut("2.4gcesvdfherhue  12312423 123342341");
     } else if (!up && IsOwnVisible()) {

@@ -233,7 +233,11 @@ void CTervanicUSBDevice::EndProfileApply(const devices::ProfileApplyOutcome& out
     ++appliesDone_;
     // The send may have learnt what the page shows (the mouse's DPI rules).
     RefreshPage();
-    if (lightControlWaiting_) {
+    // The state due sends the light-control status with it.
+    if (hostStateDue_) {
+        lightControlWaiting_ = false;
+        (void)ReapplyHostState(lightControl_);
+    } else if (lightControlWaiting_) {
         lightControlWaiting_ = false;
         device_->OnLightControlStatus(lightControl_);
     }
@@ -291,6 +295,18 @@ void CTervanicUSBDevice::SetLightControlStatus(int status) {
     device_->OnLightControlStatus(status);
 }
 
+bool CTervanicUSBDevice::ReapplyHostState(int lightControlStatus) {
+    lightControl_ = lightControlStatus;
+    hostStateDue_ = true;
+    if (applying_) return false;
+    device_->SetLightControlStatus(lightControlStatus);
+    const devices::Result r = device_->ReapplyHostState();
+    hostStateDue_ = !r.Ok() && device_->IsOpen();
+    if (hostStateDue_)
+        platform::DebugOutF("%s: the host's state not taken (%d)", Traits().name, r.Code());
+    return !hostStateDue_;
+}
+
 void CTervanicUSBDevice::ReloadTexts() {
     ForEach([](ui::CControlUI* c) { c->ReloadText(); });
     // While a profile goes out, the refresh that ends the apply shows them.
@@ -334,6 +350,7 @@ void CTervanicUSBDevice::ProfileSwitched(const devices::events::ProfileSwitch& c
 void CTervanicUSBDevice::ReadDevice() {
     if (applying_) return;  // the item's timer waits for the apply (DeviceOption)
     device_->ReadDevice();
+    (void)ReapplyHostState(lightControl_);
     RefreshPage();
 }
 

@@ -142,7 +142,8 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     const devices::ProfileApplyOutcome& LastProfileApply() const { return lastApply_; }
 
     // --- device operations --------------------------------------------------
-    // The device's start-up read, then the page shows what it read.
+    // The device's start-up read and the state that lives only on the host
+    // (ReapplyHostState), then the page shows what it read.
     virtual void ReadDevice();
     // The settings read after device event 0x401 / 0x402 (timer 1002), then
     // the page shows it.
@@ -169,6 +170,10 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void ReloadTexts() override;
     void BeginGameLight(int mode) override { device_->BeginGameLight(mode); }
     void EndGameLight() override { device_->EndGameLight(); }
+    // While a profile goes out the device is the apply's: the state is due
+    // and goes when the apply has ended.
+    bool ReapplyHostState(int lightControlStatus) override;
+    bool HostStateDue() const override { return hostStateDue_; }
 
     // --- key assignment (KeyAssignPage.cpp; kinds with keys) -----------------
     // The page's key assignment editor ("KeySetControlItem"); nullptr when
@@ -282,6 +287,7 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     // What waits for the apply to end.
     bool switchWaiting_ = false;
     bool lightControlWaiting_ = false;
+    bool hostStateDue_ = false;
     std::optional<devices::events::ProfileSwitch> deviceSwitchWaiting_;
 };
 

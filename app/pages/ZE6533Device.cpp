@@ -60,10 +60,10 @@ void CTervanicZE6533Device::SetFunctionMode(int mode) {
     if (ui::CControlUI* picture = LightArea()) picture->SetVisible(!sound);
 }
 
-void CTervanicZE6533Device::OnSystemResume() {
-    if (!Sound().Started()) return;
-    (void)headset_.StartSound();
+bool CTervanicZE6533Device::ReapplyHostState(int lightControlStatus) {
+    const bool done = CLitDevicePage::ReapplyHostState(lightControlStatus);
     ShowSound();
+    return done;
 }
 
 }  // namespace app::pages

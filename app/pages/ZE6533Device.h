@@ -32,16 +32,18 @@ class CTervanicZE6533Device : public CLitDevicePage {
 
     // The light half's parts, then the sound editors.
     void BindPageButtons() override;
-    // The start-up read (the sound started, or sent again when the headset
-    // came back), then the messages the library start-up gave.
+    // The start-up read (with the host's state: the sound started, or sent
+    // again when the headset came back), then the messages the library
+    // start-up gave.
     void ReadDevice() override;
     // The profile and its light record; the profile's sound goes to the chip.
     void ApplyProfileToPage() override;
     void RefreshPage() override;
     // The sound, voice and surround tabs take the picture's room.
     void SetFunctionMode(int mode) override;
-    // After the system woke up: the headset's sound is sent again.
-    void OnSystemResume();
+    // The host's state (the sound among it), then the sound editors show
+    // what the chip took.
+    bool ReapplyHostState(int lightControlStatus) override;
 
     // A sound editor's event ("6533_eq_option_", "magic_option_" ... with
     // the number after the prefix).

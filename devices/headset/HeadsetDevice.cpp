@@ -61,18 +61,34 @@ CHeadsetDevice::CHeadsetDevice()
     : lightpage::CLightPageDevice(kHeadsetTraits, kHeadsetLightPage, profile_),
       sound_(profile_, [this] { return SaveProfile(); }) {}
 
-void CHeadsetDevice::ReadDevice() {
-    CLightPageDevice::ReadDevice();
-    (void)StartSound();
+bool CHeadsetDevice::StartSound() {
+    return SendSound().has_value();
 }
 
-bool CHeadsetDevice::StartSound() {
+std::optional<bool> CHeadsetDevice::SendSound() {
     sound_.LoadFromProfile();
-    if (!sound_.Started())
-        return sound_.Start(platform::SdkFolder(), Command().CableInterface().Path());
-    sound_.Restart(Command().CableInterface().Path());
+    const std::string path = Command().CableInterface().Path();
+    if (!sound_.Started()) {
+        if (!sound_.Start(platform::SdkFolder(), path)) return std::nullopt;
+        return true;
+    }
+    const bool sent = sound_.Restart(path);
     sound_.ReadChip();
-    return sound_.State().available;
+    return sent;
+}
+
+Result CHeadsetDevice::ReapplyHostState() {
+    const Result lights = CLightPageDevice::ReapplyHostState();
+    if (!IsOpen()) return lights;
+    // Without the library nothing can be sent, now or later.
+    if (const std::optional<bool> sent = SendSound(); sent && !*sent) return kResultNoAnswer;
+    return lights;
+}
+
+Result CHeadsetDevice::ReapplyHostLights() {
+    std::lock_guard lock(streamLock_);
+    repeat_.Forget();
+    return kResultOk;
 }
 
 void CHeadsetDevice::ReloadProfile() {
@@ -88,10 +104,6 @@ void CHeadsetDevice::ApplyProfileSound() {
 
 CHeadsetDevice::~CHeadsetDevice() {
     StopThreads();
-}
-
-void CHeadsetDevice::OnLightControlStatus(int status) {
-    hostControl_.store(status);
 }
 
 bool CHeadsetDevice::IsHostDrivenMode(int mode) const {
@@ -125,7 +137,7 @@ std::optional<Result> CHeadsetDevice::SendFrame(bool skipRepeat) {
 
 bool CHeadsetDevice::AfterLightPass(platform::StopEvent& stop) {
     (void)stop;
-    if (!hostControl_.load()) return false;
+    if (!LightControlStatus()) return false;
     // A still frame goes again only now and then; a frame that does not
     // arrive is followed by the next one a tick later, and the count says
     // how many did not.
@@ -138,7 +150,7 @@ bool CHeadsetDevice::AfterLightPass(platform::StopEvent& stop) {
 
 Result CHeadsetDevice::ApplyLightRecord(const profiles::LightInfo& light) {
     const Result r = CLightPageDevice::ApplyLightRecord(light);
-    if (hostControl_.load() && IsOpen() && IsHostDrivenMode(light.selectItem)) {
+    if (LightControlStatus() && IsOpen() && IsHostDrivenMode(light.selectItem)) {
         StepPreviewNow();
         if (const Result frame = StreamFrame(); !frame.Ok())
             platform::DebugOutF("headset: LED frame not sent (%d)", frame.Code());

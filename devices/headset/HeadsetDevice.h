@@ -4,8 +4,10 @@
 // thread streams every frame of the preview to the LEDs (HeadsetLeds.h),
 // and a mode the headset cannot play itself (the synchronised effect) is
 // shown at once when it is chosen. Its sound half (HeadsetSound.h) drives
-// the audio chip through the audio-chip library; it starts at the first
-// start-up read and sends its settings again whenever the headset comes back.
+// the audio chip through the audio-chip library; it is part of the state
+// that lives only on the host (ReapplyHostState): started at the headset's
+// first connection, its settings sent again at every later one and after
+// the system slept.
 //
 // Threads: the stream runs on the lighting thread, and on the page's thread
 // when a lighting change is applied; both send under the channel's light
@@ -33,21 +35,19 @@ class CHeadsetDevice : public lightpage::CLightPageDevice {
     profiles::CZe6533Profiledata& Profile() { return profile_; }
     CHeadsetSound& Sound() { return sound_; }
 
-    // The light half's start-up read and lighting thread, then the sound:
-    // started the first time, sent again every later time (reconnect).
-    void ReadDevice() override;
     // The sound half from the profile, then the library start-up the first
     // time or the settings sent again (reconnect, resume from sleep). False
     // when the library is unavailable.
     bool StartSound();
+    // The host's lights (the LED stream's next frame), then the sound
+    // (StartSound). kResultOk when the chip took every setting, or when
+    // there is no library to send them with.
+    Result ReapplyHostState() override;
     // A profile switch: the new profile's sound goes to the chip as well.
     void ReloadProfile() override;
     // The profile's sound into the sound half and, once started, to the chip.
     void ApplyProfileSound();
 
-    // 1: the program controls the lights and the LEDs follow its frames.
-    void OnLightControlStatus(int status) override;
-    int HostLightControl() const { return hostControl_.load(); }
     // A mode the program drives (the synchronised effect): the headset has
     // no effect of its own for it.
     bool IsHostDrivenMode(int mode) const;
@@ -62,10 +62,17 @@ class CHeadsetDevice : public lightpage::CLightPageDevice {
     Result ApplyLightRecord(const profiles::LightInfo& light) override;
 
   protected:
-    bool StreamsLights() const override { return hostControl_.load() != 0; }
+    // The LEDs follow the program's frames while it controls the lights.
+    bool StreamsLights() const override { return LightControlStatus() != 0; }
     bool AfterLightPass(platform::StopEvent& stop) override;
+    // The next frame goes out even when the LEDs showed it last.
+    Result ReapplyHostLights() override;
 
   private:
+    // The sound from the profile to the chip: the library start-up the
+    // first time, every setting again later. nullopt without the library,
+    // else whether the chip took every setting.
+    std::optional<bool> SendSound();
     // The frame of the preview's colours; with skipRepeat a frame the LEDs
     // already show is not sent (no result) until it is due again.
     std::optional<Result> SendFrame(bool skipRepeat);
@@ -74,7 +81,6 @@ class CHeadsetDevice : public lightpage::CLightPageDevice {
     CHeadsetSound sound_;
     std::mutex streamLock_;  // the repeat gate, between the two sending threads
     CFrameRepeatGate repeat_;
-    std::atomic<int> hostControl_{1};
     std::atomic<uint64_t> failedFrames_{0};
 };
 

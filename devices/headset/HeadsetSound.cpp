@@ -166,15 +166,17 @@ bool CHeadsetSound::Start(const std::string& sdkFolder, const std::string& hidPa
     return true;
 }
 
-void CHeadsetSound::Restart(const std::string& hidPath) {
-    if (!started_) return;
+bool CHeadsetSound::Restart(const std::string& hidPath) {
+    if (!started_) return true;
     if (const int r = library_.SetTarget(hidPath); r != CONF_OK && r != CONF_NOT_SUPPORTED)
         platform::DebugOutF("audio chip: target not taken (%d)", r);
     if (library_.Init() != CONF_OK) platform::DebugOutF("audio chip: start-up failed again");
     SelectDevices();
-    if (!state_.playback && !state_.capture) return;
+    if (!state_.playback && !state_.capture) return false;
     ReadSupportValues();
-    if (!Reapply()) platform::DebugOutF("audio chip: settings not all sent again");
+    const bool sent = Reapply();
+    if (!sent) platform::DebugOutF("audio chip: settings not all sent again");
+    return sent;
 }
 
 void CHeadsetSound::SelectDevices() {

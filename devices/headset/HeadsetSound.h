@@ -75,8 +75,9 @@ class CHeadsetSound {
     bool Tried() const { return tried_; }
     // After the headset came back (reconnect, resume; `hidPath` as it is
     // now): the devices again and every setting sent again, since a headset
-    // loses them without power.
-    void Restart(const std::string& hidPath);
+    // loses them without power. False when the devices were not found or a
+    // setting was not taken (true when the sound never started).
+    [[nodiscard]] bool Restart(const std::string& hidPath);
     // The settings, the current gains and the custom names from the profile.
     void LoadFromProfile();
     // What the chip holds into the settings (levels, mutes, bands, effect).

@@ -182,10 +182,10 @@ bool CKeyboardDevice::IsReceiverLinkUp() {
     return IsOpen() && OnReceiver() && Command().IsLinkUp();
 }
 
-void CKeyboardDevice::OnLightControlStatus(int status) {
-    hostControl_.store(status);
-    if (status && IsOpen() && !Command().HostLightControl().Ok())
-        platform::DebugOut("keyboard: host light control not taken");
+Result CKeyboardDevice::ReapplyHostLights() {
+    const Result r = Command().HostLightControl();
+    if (r.Ok()) resendFrame_.store(true);
+    return r;
 }
 
 SwitchFollowUp CKeyboardDevice::ApplyProfileSwitch(const events::ProfileSwitch& change) {
@@ -288,7 +288,7 @@ bool CKeyboardDevice::RunKindStep(const LightState& state, LightPreview& preview
 }
 
 bool CKeyboardDevice::StreamsLights() const {
-    return hostControl_.load() != 0 && StreamedMode(GetLightState().mode);
+    return LightControlStatus() != 0 && StreamedMode(GetLightState().mode);
 }
 
 // In the host-driven modes, while the program controls the lights, each new
@@ -311,6 +311,7 @@ bool CKeyboardDevice::AfterLightPass(platform::StopEvent& stop) {
     if (length == 0) return false;
     const std::span<const uint8_t> encoded = std::span<const uint8_t>(bytes).first(length);
     const auto now = CFrameRepeatGate::Clock::now();
+    if (resendFrame_.exchange(false)) repeat_.Forget();
     if (repeat_.IsRepeat(encoded, now)) return false;
     const Result r = Command().StreamLightFrame(encoded);
     if (r.Ok()) {

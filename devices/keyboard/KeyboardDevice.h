@@ -71,7 +71,6 @@ class CKeyboardDevice : public CProfiledDevice {
     // (and the mark cleared); then the settings page is read.
     Result ReloadSettings() override;
     bool IsReceiverLinkUp() override;
-    void OnLightControlStatus(int status) override;
     SwitchFollowUp ApplyProfileSwitch(const events::ProfileSwitch& change) override;
     Result SendSettings();
     // The page, and in mode 17 the custom colours too: entering the mode or
@@ -94,7 +93,6 @@ class CKeyboardDevice : public CProfiledDevice {
     // Position's colour becomes the light state's colour (mode 17 only) and
     // the colours are written.
     Result SetCustomKeyColor(int position) override;
-    int HostLightControl() const { return hostControl_.load(); }
 
     // --- lighting ---------------------------------------------------------------
     // Whether the keyboard is open and its lights are driven from the host
@@ -124,6 +122,9 @@ class CKeyboardDevice : public CProfiledDevice {
     bool RunKindStep(const LightState& state, LightPreview& preview) override;
     bool AfterLightPass(platform::StopEvent& stop) override;
     bool StreamsLights() const override;
+    // Host light control again, and the next frame of the stream goes out
+    // even when it is the last one sent.
+    Result ReapplyHostLights() override;
 
   private:
     FirmwareCheck CheckFirmware();
@@ -134,7 +135,6 @@ class CKeyboardDevice : public CProfiledDevice {
     std::unique_ptr<CKeyboardEngine> engine_;
     std::string updateTool_;
     std::optional<FirmwareCheck> lastCheck_;
-    std::atomic<int> hostControl_{1};
     std::array<Rgb, kPositions> customColours_{};
     // Under the preview lock: the lighting engine and the last frame.
     CKeyboardLighting lighting_;
@@ -143,6 +143,7 @@ class CKeyboardDevice : public CProfiledDevice {
     std::atomic<uint64_t> streamed_{0};
     // The lighting thread's own: the frame last sent and when.
     CFrameRepeatGate repeat_;  // lighting thread only
+    std::atomic<bool> resendFrame_{false};
 };
 
 }  // namespace devices::keyboard

@@ -323,6 +323,12 @@ void FirmwareModel::SetStatusBlock(const std::array<uint8_t, 6>& status) {
     status_.assign(status.begin(), status.end());
 }
 
+void FirmwareModel::LosePower() {
+    std::lock_guard lock(mutex_);
+    hostLight_ = false;
+    std::fill(lightFrame_.begin(), lightFrame_.end(), uint8_t(0));
+}
+
 void FirmwareModel::RaiseEvent(uint16_t value) {
     Emit(EventCollectionNumber(),
          {kEventReportId, static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)});
@@ -490,6 +496,12 @@ size_t HeadsetModel::RefusedLedReports() const {
 std::vector<std::pair<uint8_t, uint8_t>> HeadsetModel::LedReportOrder() const {
     std::lock_guard lock(mutex_);
     return ledOrder_;
+}
+
+void HeadsetModel::LosePower() {
+    FirmwareModel::LosePower();
+    std::lock_guard lock(mutex_);
+    leds_.clear();
 }
 
 void HeadsetModel::ClearLedReports() {

@@ -100,6 +100,10 @@ class FirmwareModel : public SimDevice {
     void SetFault(const Fault& fault);
     void ClearFault() { SetFault(Fault{}); }
     void SetStatusBlock(const std::array<uint8_t, 6>& status);
+    // The device went without power while staying plugged (the system slept
+    // with the USB ports off): what only the host gives it is gone, host
+    // light control and the last light frame. Its memories keep the rest.
+    virtual void LosePower();
 
     // --- key events on the consumer collection ------------------------------
     void RaiseEvent(uint16_t value);
@@ -202,6 +206,8 @@ class HeadsetModel : public FirmwareModel {
 
     HeadsetModel(std::string name, uint16_t vendorId, uint16_t productId, uint16_t version);
     bool OnSetOutputReport(const SimCollection& to, const uint8_t* data, size_t len) override;
+    // The LED registers go dark as well.
+    void LosePower() override;
     // The seven component bytes last written to a register of a target
     // (zeros when never written).
     std::array<uint8_t, 7> LedRegister(uint8_t target, uint8_t reg) const;

@@ -10,6 +10,7 @@
 
 #include "app/MainWnd.h"
 #include "hid/HidBus.h"
+#include "tests/app/ShellEnvironment.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Thread.h"
 
@@ -17,9 +18,7 @@ namespace apptest {
 
 // The program's configuration and data folders inside `home`.
 inline void UsePrivateFolders(const QTemporaryDir& home) {
-    const std::string h = home.path().toStdString();
-    ::setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+    UsePrivateFolders(home.path().toStdString());
 }
 
 // The main window with the program's title and style (`beforeCreate` sets

@@ -17,7 +17,13 @@ class RecordingDevice : public app::IShellDevice {
         gameMode = -1;
         ++restored;
     }
-    int hover = 0, status = 1, reloads = 0, gameMode = -1, restored = 0;
+    bool ReapplyHostState(int s) override {
+        status = s;
+        ++reapplied;
+        return true;
+    }
+    bool HostStateDue() const override { return false; }
+    int hover = 0, status = 1, reloads = 0, gameMode = -1, restored = 0, reapplied = 0;
     bool paused = false, seen = true;
 };
 

@@ -6,11 +6,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/AppEntry.h"
 #include "app/AppMessages.h"
+#include "platform/Debug.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 
@@ -46,5 +52,51 @@ inline bool PumpUntil(const std::function<bool()>& done,
     }
     return true;
 }
+
+// The program's configuration and data folders inside `home`.
+inline void UsePrivateFolders(const std::string& home) {
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+}
+
+// A home for one test in `home`: the user's folders, and a program folder
+// with the source tree's skins, fonts and default data and, when `sdk` names
+// one, the build's audio-chip library folder as its "SDK".
+inline void UseTestFolders(const std::string& home, const std::string& sdk = {}) {
+    namespace fs = std::filesystem;
+    const std::string src = std::getenv("BROMMELIVANTOS_SOURCE_DIR");
+    const fs::path program = home + "/program";
+    fs::create_directories(program);
+    for (const char* d : {"skin", "Font", "DefaultData"})
+        fs::create_directory_symlink(src + "/" + d, program / d);
+    if (!sdk.empty()) fs::create_directory_symlink(sdk, program / "SDK");
+    setenv("BROMMELIVANTOS_PROGRAM_DIR", program.c_str(), 1);
+    UsePrivateFolders(home);
+}
+
+// The trace lines written while it lives (from any thread).
+class CTraceLog {
+  public:
+    CTraceLog() {
+        platform::SetDebugSink([this](std::string_view line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.emplace_back(line);
+        });
+    }
+    ~CTraceLog() { platform::SetDebugSink(nullptr); }
+    CTraceLog(const CTraceLog&) = delete;
+    CTraceLog& operator=(const CTraceLog&) = delete;
+    // Whether a line holds `text`.
+    bool Has(const std::string& text) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& l : lines_)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 }  // namespace apptest

@@ -431,9 +431,15 @@ TEST_F(DeviceWindowTest, ReceiverLinkWatchHidesAndShowsTheItem) {
         const char* product;
         int item;
         hid::DeviceTypeCode receiverType;
+        long hostLightControls;  // sent when the link came back
     };
-    const Case cases[] = {{"mouse-receiver", kMouseItem, hid::kTypeMouseReceiver},
-                          {"keyboard-receiver", kKeyboardItem, hid::kTypeKeyboardReceiver}};
+    const Case cases[] = {{"mouse-receiver", kMouseItem, hid::kTypeMouseReceiver, 0},
+                          {"keyboard-receiver", kKeyboardItem, hid::kTypeKeyboardReceiver, 1}};
+    // The host light control command: report ID 4, checksum 0x001C, code 0x1C.
+    std::vector<uint8_t> hostLightControl(64, 0);
+    hostLightControl[0] = 0x04;
+    hostLightControl[1] = 0x1C;
+    hostLightControl[3] = 0x1C;
     OpenWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
@@ -450,9 +456,15 @@ TEST_F(DeviceWindowTest, ReceiverLinkWatchHidesAndShowsTheItem) {
         EXPECT_TRUE(Device(c.item)->OnReceiver());
         EXPECT_EQ(SlotOf(c.receiverType, hid::kChannelCommand).claimed, 1);
         EXPECT_TRUE(wnd->FindControl("No_device_Link")->IsVisible());
+        rx->ClearHostReports();
         rx->SetLinkUp(true);
         ASSERT_TRUE(PumpUntil([&] { return Visible(c.item); }, 8s));
         EXPECT_TRUE(Traced("2.4gcesvdfherhue  12312423 123342341"));
+        // The device was out of reach (switched off, perhaps): it gets what
+        // lives only on the host again.
+        const auto reports = rx->HostReports();
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), hostLightControl),
+                  c.hostLightControls);
         EXPECT_EQ(wnd->CurrentItemIndex(), c.item);
         bus->Remove(id);
         ASSERT_TRUE(PumpUntil([&] { return !Device(c.item)->IsOpen(); }));

@@ -209,6 +209,8 @@ TEST_F(MainWindowTest, SuspendDropsMessagesUntilResumeAndResendsTheStatus) {
     wnd->SendMessage(ui::WM_POWERBROADCAST, ui::PBT_APMRESUMEAUTOMATIC, 0);
     EXPECT_TRUE(wnd->IsPowerGateOpen());
     EXPECT_EQ(keyboard.status, 1);
+    // With the status, what lives only on the host goes to the device again.
+    EXPECT_EQ(keyboard.reapplied, 1);
     wnd->SendMessage(app::kMsgShowSettingProgress, 0, 0);
     EXPECT_TRUE(Find("setting_progress")->IsOwnVisible());
     wnd->Devices().Of(hid::kKindKeyboard).clear();

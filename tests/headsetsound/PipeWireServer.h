@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ChildProcess.h"
 #include "tests/RunCommand.h"
 
 namespace headsetsound {
@@ -31,41 +32,9 @@ inline ShellResult Shell(const std::string& command) {
     return RunShell(command);
 }
 
-// Starts a program with its output into a file; its process id. The program
-// keeps none of the test's other descriptors (a build lock held by the test
-// runner must not outlive the test) and ends when the test does, however the
-// test ends.
-inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (FILE* f = std::freopen(log.c_str(), "w", stdout)) ::dup2(::fileno(f), 2);
-        ::close_range(3, ~0U, 0);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-inline void EndProcess(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-}
-
-// Polls `done` every 50 ms for at most `seconds`.
-template <class Fn>
-bool WaitFor(Fn done, int seconds = 20) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using testproc::EndProcess;
+using testproc::Spawn;
+using testproc::WaitFor;
 
 class CPipeWireServer {
   public:

@@ -54,15 +54,7 @@ class SoundPageTest : public ::testing::Test {
     // false, the build's audio-chip library.
     void Start(const std::vector<std::string>& faults = {}, bool withSdk = true) {
         ASSERT_TRUE(home.isValid());
-        const std::string h = home.path().toStdString();
-        const std::string src = std::getenv("BROMMELIVANTOS_SOURCE_DIR");
-        const fs::path program = h + "/program";
-        fs::create_directories(program);
-        for (const char* d : {"skin", "Font", "DefaultData"})
-            fs::create_directory_symlink(src + "/" + d, program / d);
-        if (withSdk) fs::create_directory_symlink(BROM_SDK_DIR, program / "SDK");
-        setenv("BROMMELIVANTOS_PROGRAM_DIR", program.c_str(), 1);
-        apptest::UsePrivateFolders(home);
+        apptest::UseTestFolders(home.path().toStdString(), withSdk ? BROM_SDK_DIR : "");
         // The simulated headset, with its faults before the page starts it.
         ASSERT_TRUE(chip.Load(std::string(BROM_SDK_DIR) + "/"));
         ASSERT_EQ(chip.SetTarget("sim/test"), CONF_OK);

@@ -227,6 +227,14 @@ TEST(FirmwareModel, KeyboardColourBanksLightFrameAndHostControl) {
     EXPECT_EQ(rig.Ask(Command(0x1C))[7], 0x00);
     EXPECT_TRUE(rig.model->HostLightControlOn());
 
+    // Without power the keyboard forgets what only the host gave it; its
+    // colour banks stay.
+    rig.model->LosePower();
+    EXPECT_FALSE(rig.model->HostLightControlOn());
+    EXPECT_EQ(rig.model->LastLightFrame(), Bytes(512, 0));
+    const Bytes kept = rig.model->ColourBank(1);
+    EXPECT_EQ(Bytes(kept.begin() + 6, kept.begin() + 9), (Bytes{10, 20, 30}));
+
     Rig mouse("mouse");
     EXPECT_EQ(mouse.Ask(Command(0x1C))[7], 0xFE);
     EXPECT_EQ(mouse.Ask(Command(0x12, 1, 0, {1}))[7], 0xFE);
@@ -486,6 +494,10 @@ TEST(FirmwareModel, HeadsetLedRegisters) {
     EXPECT_EQ(headset->LedReportCount(), 2u);
     EXPECT_EQ(headset->LedReportOrder(),
               (std::vector<std::pair<uint8_t, uint8_t>>{{0x22, 0xAA}, {0x44, 0xAF}}));
+    // Without power the LEDs go dark.
+    headset->LosePower();
+    EXPECT_EQ(headset->LedRegister(0x22, 0xAA), (std::array<uint8_t, 7>{}));
+    EXPECT_EQ(headset->LedRegister(0x44, 0xAF), (std::array<uint8_t, 7>{}));
     // The headset answers commands on its single collection.
     Rig rig("headset");
     EXPECT_EQ(rig.model->CommandCollectionNumber(), 0);
