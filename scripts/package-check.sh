@@ -126,6 +126,9 @@ if dpkg-query -W -f='${Status}\n' brommelivantos 2>/dev/null | grep -q "installe
   fail "dpkg still lists the package as installed"
 fi
 echo "nothing of the package is left"
+# dpkg keeps a removed package with maintainer scripts as "config-files";
+# purging forgets it.
+$SUDO dpkg --purge brommelivantos >/dev/null
 
 echo
 echo "package-check: all steps passed"

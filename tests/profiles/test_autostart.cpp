@@ -7,6 +7,7 @@
 #include <string>
 
 #include "profiles/Autostart.h"
+#include "tests/RunCommand.h"
 #include "tests/profiles/TempDir.h"
 
 namespace {
@@ -94,6 +95,21 @@ TEST_F(AutostartTest, OnWritesTheEntryWithItsFolderAndOffRemovesIt) {
     EXPECT_FALSE(profiles::IsAutostartOn());
     // Off when it is off already is no failure.
     EXPECT_TRUE(profiles::SetAutostart(false, {}));
+}
+
+// The desktop's own validator reads the written entries, awkward paths and
+// all, as valid desktop entries.
+TEST_F(AutostartTest, WrittenEntriesPassTheDesktopsValidator) {
+    const char* programs[] = {
+        "/usr/bin/brommelivantos", "/home/ann/my tools/brommelivantos",
+        "/opt/a\"b$c`d/x",         "/opt/back\\slash/x",
+        "/opt/100% sure/x",        "/opt/it's (new)/x",
+    };
+    for (const char* program : programs) {
+        ASSERT_TRUE(profiles::SetAutostart(true, program)) << program;
+        const ShellResult r = RunShell("desktop-file-validate '" + Entry() + "'");
+        EXPECT_EQ(r.exitCode, 0) << program << ": " << r.out << TempDir::Read(Entry());
+    }
 }
 
 TEST_F(AutostartTest, AnEntryTheDesktopIsToldToSkipIsOff) {
