@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t kAllChannels[] = {-1};
 constexpr int32_t kChannel0[] = {0};
-constexpr int32_t kChannel1[] = {1};
 constexpr int32_t kSurroundArgs[] = {4, -1, 0};
 
 // Playback device types in order of preference.
