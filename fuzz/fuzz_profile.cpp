@@ -26,7 +26,8 @@ using namespace profiles;
 const std::string& Folder() {
     // Never destroyed, so that the exit handler can still use it.
     static const std::string* folder = [] {
-        std::string pattern = "/tmp/fuzz-profile-XXXXXX";
+        // TMPDIR may name a memory file system: the writes then skip the disk.
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/fuzz-profile-XXXXXX";
         if (!::mkdtemp(pattern.data())) abort();
         std::atexit([] {
             std::error_code ec;

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 // identifier such as "../x" would name; removed when the fuzzer exits.
 const std::string& Root() {
     static const std::string* root = [] {
-        std::string pattern = "/tmp/fuzz-profile-list-XXXXXX";
+        // TMPDIR may name a memory file system: the writes then skip the disk.
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/fuzz-profile-list-XXXXXX";
         if (!::mkdtemp(pattern.data())) abort();
         std::atexit([] {
             std::error_code ec;

@@ -33,6 +33,11 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   done
 fi
 
+# Targets that write files (the profile and list writers sync each one) run
+# an order of magnitude faster when their temporary folders are in memory.
+FUZZ_TMPDIR=${FUZZ_TMPDIR:-/dev/shm}
+[[ -d $FUZZ_TMPDIR && -w $FUZZ_TMPDIR ]] || FUZZ_TMPDIR=${TMPDIR:-/tmp}
+
 printf '%-24s %14s %10s %8s\n' target executions exec/s corpus
 for name in "${targets[@]}"; do
   bin=build/fuzz/bin/$name
@@ -41,7 +46,7 @@ for name in "${targets[@]}"; do
   corpus=$ROOT/fuzz/corpus/${name#fuzz_}
   [[ -d $corpus ]] && cp -r "$corpus"/. "$work"/
   log=$work.log
-  if ! (cd "$work" && "$ROOT/$bin" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+  if ! (cd "$work" && TMPDIR=$FUZZ_TMPDIR "$ROOT/$bin" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
         -artifact_prefix="$work.crash-" "$work" 2>"$log"); then
     tail -60 "$log"
     echo "FAILED: $name (log: $log, input: $(ls "$work".crash-* 2>/dev/null | head -1))" >&2
