@@ -62,19 +62,24 @@ std::string NameOfMouseAction(const MacroEvent& e) {
     return {};
 }
 
+// A whole number of the file within lo..hi; false for anything else, also
+// for a whole number beyond what a signed 64-bit value holds.
+bool WholeNumberIn(const Json::Value& v, int64_t lo, int64_t hi) {
+    return v.isIntegral() && v.isInt64() && v.asInt64() >= lo && v.asInt64() <= hi;
+}
+
 // Why element i of "Events" cannot be taken; empty when it can.
 std::string EventFault(const Json::Value& e, Json::ArrayIndex i) {
     const std::string where = "event " + std::to_string(i) + ": ";
     if (!e.isObject()) return where + "is not an object";
     const Json::Value& type = e["Type"];
-    if (!type.isIntegral() || !IsKnownType(type.asLargestInt()))
+    if (!WholeNumberIn(type, 0, 255) || !IsKnownType(type.asInt64()))
         return where + "\"Type\" is not one of 1, 2, 3, 4, 5, 9, 10";
     const Json::Value& action = e["Action"];
     if (!action.isString() || (action.asString() != "down" && action.asString() != "up"))
         return where + "\"Action\" is not \"down\" or \"up\"";
     const Json::Value& button = e["Button"];
-    if (!button.isIntegral() || button.asLargestInt() < 0 || button.asLargestInt() > 255)
-        return where + "\"Button\" is not a whole number 0..255";
+    if (!WholeNumberIn(button, 0, 255)) return where + "\"Button\" is not a whole number 0..255";
     const Json::Value& delay = e["Delay"];
     if (delay.isString()) {
         for (char c : delay.asString())

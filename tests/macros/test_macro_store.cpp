@@ -120,6 +120,13 @@ TEST(MacroStore, ImportRefusesWhatIsNoMacroFileAndChangesNothing) {
         {"delay.mac", R"({"Events": [{"Type": 10, "Action": "up", "Button": 4, "Delay": "-5"}]})",
          "\"Delay\""},
         {"element.mac", R"({"Events": [3]})", "not an object"},
+        // Whole numbers beyond a signed 64-bit value are refused, not thrown.
+        {"hugebutton.mac",
+         R"({"Events": [{"Type": 10, "Action": "up", "Button": 14764527522127515190}]})",
+         "\"Button\""},
+        {"hugetype.mac",
+         R"({"Events": [{"Type": 18446744073709551615, "Action": "up", "Button": 4}]})",
+         "\"Type\""},
         {"many.mac", tooMany, "4001 events"},
     };
     CMacroStore store(dir.path());
