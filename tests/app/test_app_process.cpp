@@ -13,6 +13,7 @@
 
 #include "app/ipc/BusLink.h"
 #include "app/ipc/MessageNames.h"
+#include "tests/TestProcess.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct ClientResult {
 };
 
 ClientResult RunClient(const QString& program, const QStringList& args) {
-    QProcess p;
+    brom_test::CTestProcess p;
     p.start(program, args);
     p.waitForFinished(10000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
@@ -89,13 +90,13 @@ class ProgramTest : public ::testing::Test {
     QTemporaryDir home;
     QProcessEnvironment env;
     QString program;
-    QProcess first;
+    brom_test::CTestProcess first;
     QString trace;
 };
 
 TEST_F(ProgramTest, SecondStartExitsAtOnceAndRaisesTheFirst) {
     const int raisedBefore = Trace().count("main window restored and raised");
-    QProcess second;
+    brom_test::CTestProcess second;
     second.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
@@ -131,7 +132,7 @@ TEST_F(ProgramTest, HookMessagesFromOutsideAreRefused) {
 }
 
 TEST_F(ProgramTest, ToolMessageSendsTheDeviceListToTheToolWindow) {
-    QProcess peer;
+    brom_test::CTestProcess peer;
     peer.start(QString::fromLocal8Bit(std::getenv("WORKTOOL_PEER")), {});
     ASSERT_TRUE(peer.waitForStarted(5000));
     QString peerOut;

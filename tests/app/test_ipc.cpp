@@ -14,6 +14,7 @@
 
 #include "app/ipc/BusLink.h"
 #include "app/ipc/MessageNames.h"
+#include "tests/TestProcess.h"
 
 using namespace app::ipc;
 
@@ -26,7 +27,7 @@ struct Received {
 
 // Runs a client program while the event loop keeps serving the bus.
 QString RunClient(const QString& program, const QStringList& args, int* exitCode = nullptr) {
-    QProcess p;
+    brom_test::CTestProcess p;
     p.start(program, args);
     EXPECT_TRUE(p.waitForStarted(5000));
     QElapsedTimer t;

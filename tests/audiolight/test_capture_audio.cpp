@@ -26,6 +26,7 @@
 #include "audiolight/AudioLevels.h"
 #include "audiolight/CaptureLink.h"
 #include "platform/InstanceLock.h"
+#include "tests/TestProcess.h"
 #include "tests/audiolight/AudioServer.h"
 #include "tests/audiolight/CapturePeer.h"
 
@@ -62,7 +63,7 @@ void SpinUntilStill(const std::function<size_t()>& count, int still = 500) {
 
 // Plays a tone and waits for it to end (the event loop keeps running).
 void PlayTone(double hz, double seconds, double lead = 0.2, double tail = 0.4) {
-    QProcess player;
+    brom_test::CTestProcess player;
     player.start(kPlayer, {"--hz", QString::number(hz), "--seconds", QString::number(seconds),
                            "--lead", QString::number(lead), "--tail", QString::number(tail)});
     ASSERT_TRUE(player.waitForStarted(30000));
@@ -107,7 +108,7 @@ class PrintingCapture {
         return frames;
     }
 
-    QProcess process;
+    brom_test::CTestProcess process;
     QString trace;
     std::string text;  // the part of a line not yet complete
     std::vector<LevelFrame> frames;
@@ -214,7 +215,7 @@ class CaptureOnTheBusTest : public CaptureAudioTest {
     app::ipc::CBusLink main;
     app::CBusCaptureWindow window{main, 4711};
     audiolight::CAudioCaptureLink link{4711};
-    QProcess capture;
+    brom_test::CTestProcess capture;
     std::vector<LevelFrame> levels;
     std::vector<std::array<uint32_t, 6>> colours;
 };
@@ -311,7 +312,7 @@ TEST_F(CaptureAudioTest, TheProgramsKeyboardStreamFollowsATone) {
     env.insert("BROMMELIVANTOS_SIM_FRAME_LOG", frameLog);
     env.insert("BROMMELIVANTOS_AUDIO_CAPTURE", kCapture);
     env.remove("BROMMELIVANTOS_PROGRAM_DIR");
-    QProcess program;
+    brom_test::CTestProcess program;
     program.setProcessEnvironment(env);
     program.start(kProgram, {});
     ASSERT_TRUE(program.waitForStarted(30000));

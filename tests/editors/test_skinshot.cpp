@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "tests/TestProcess.h"
+
 namespace {
 
 struct Outcome {
@@ -14,7 +16,7 @@ struct Outcome {
 };
 
 Outcome Shot(const QStringList& args) {
-    QProcess p;
+    brom_test::CTestProcess p;
     p.start(SKINSHOT_EXE, args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
