@@ -174,11 +174,11 @@ TEST_P(WriterKills, AKilledWriterLeavesTheOldOrTheNewFile) {
     std::mt19937 random(unsigned(GetParam()) * 7919u + 1u);
     constexpr int kRounds = 120;
     int sawZero = 0, sawOne = 0;
+    // Version 1, 0, 1, ... until the kill.
+    const auto write = [&](unsigned n) { return row.write(dir.path(), int(~n & 1)); };
+    const auto window = KillWindow(write, std::chrono::microseconds(20000));
     for (int round = 0; round < kRounds; ++round) {
-        // Version 1, 0, 1, ... until the kill; 20 ms is about one write.
-        const std::string fault = KillWriterAtRandom(
-            random, [&](unsigned n) { return row.write(dir.path(), int(~n & 1)); },
-            std::chrono::microseconds(20000));
+        const std::string fault = KillWriterAtRandom(random, write, window);
         ASSERT_EQ(fault, "") << row.name << ", round " << round;
         const std::string now = TempDir::Read(path);
         ASSERT_TRUE(now == zero || now == one)

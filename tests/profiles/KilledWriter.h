@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -44,4 +45,20 @@ inline std::string KillWriterAtRandom(std::mt19937& random,
     if (fault.empty() && !WIFSIGNALED(status))
         fault = "the writer failed on its own, status " + std::to_string(status);
     return fault;
+}
+
+// A kill window of about three writes as this machine and build make them (a
+// sanitizer build or a busy machine writes many times slower than the usual
+// figure), and at least `floor`: a fixed window shorter than one write would
+// always kill the first write and never see the second finish. Runs write(0),
+// write(1) and write(2) in this process.
+inline std::chrono::microseconds KillWindow(const std::function<bool(unsigned n)>& write,
+                                            std::chrono::microseconds floor) {
+    using namespace std::chrono;
+    constexpr unsigned kSamples = 3;
+    const auto start = steady_clock::now();
+    for (unsigned n = 0; n < kSamples; ++n)
+        if (!write(n)) return floor;
+    const auto each = duration_cast<microseconds>(steady_clock::now() - start) / kSamples;
+    return std::max(floor, 3 * each);
 }

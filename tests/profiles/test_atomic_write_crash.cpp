@@ -41,11 +41,11 @@ TEST(AtomicWrite, KilledWriterLeavesOldOrNewContent) {
     std::mt19937 random(12345);
     constexpr int kRounds = 200;
     int sawA = 0, sawB = 0;
+    // b, a, b, ... until the kill.
+    const auto write = [&](unsigned n) { return file.WriteJsonFile(path, (n & 1) ? a : b); };
+    const auto window = KillWindow(write, std::chrono::microseconds(30000));
     for (int round = 0; round < kRounds; ++round) {
-        // b, a, b, ... until the kill; 30 ms is about one write.
-        const std::string fault = KillWriterAtRandom(
-            random, [&](unsigned n) { return file.WriteJsonFile(path, (n & 1) ? a : b); },
-            std::chrono::microseconds(30000));
+        const std::string fault = KillWriterAtRandom(random, write, window);
         ASSERT_EQ(fault, "") << "round " << round;
 
         const Json::Value now = file.ReadJsonFile(path);
