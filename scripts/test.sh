@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: the Release suite, the
-# AddressSanitizer + UndefinedBehaviorSanitizer suite, the ThreadSanitizer run
-# of the threaded tests, a short run of every fuzz target, and a smoke run of
+# AddressSanitizer + UndefinedBehaviorSanitizer suite, the ThreadSanitizer
+# suite, a short run of every fuzz target, and a smoke run of
 # the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,15 +39,17 @@ cmake --build build/asan -j "$JOBS"
 (cd build/asan && LSAN_OPTIONS=suppressions=$ROOT/tests/ui/lsan.supp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$JOBS")
 
-step "ThreadSanitizer run of the threaded tests"
+step "ThreadSanitizer build and tests"
 configure build/tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DBROM_SANITIZE=thread -DBROM_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$JOBS" --target brom_threaded_tests
+cmake --build build/tsan -j "$JOBS"
 # Qt, D-Bus and GLib are not built with the sanitizer: the memory calls they
 # make are ignored (their locks still count); tests/tsan-qt.supp holds the few
-# remaining lines, each with its reason.
+# remaining lines, each with its reason. Tests labelled qprocess are left out:
+# Qt 6.4 starts their children with a vfork-style clone(), in whose child the
+# sanitizer runtime of clang 14 aborts ("CHECK failed ... thr->slot").
 TSAN_OPTS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
 (cd build/tsan && TSAN_OPTIONS=$TSAN_OPTS:suppressions=$ROOT/tests/tsan-qt.supp \
-  ctest --output-on-failure -L threads -j "$JOBS")
+  ctest --output-on-failure -LE qprocess -j "$JOBS")
 
 step "Fuzz targets, ${FUZZ_SECONDS}s each"
 configure build/fuzz "${CLANG[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROM_FUZZ=ON -DBROM_BUILD_TESTS=OFF -DBROM_BUILD_BENCH=OFF -DBROM_BUILD_GUI=OFF
