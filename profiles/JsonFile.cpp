@@ -114,8 +114,22 @@ std::string FirstComplaint(const std::string& errors) {
     return line.substr(0, 200);
 }
 
+// Whether a member name anywhere in the tree holds a NUL character (raw or
+// written as \u0000). The writer cannot put such a name back as it was read:
+// it would come out cut at the NUL, as another member or a duplicate one.
+bool HasNulMemberName(const Json::Value& value) {
+    if (!value.isObject() && !value.isArray()) return false;
+    if (value.isObject())
+        for (const std::string& name : value.getMemberNames())
+            if (name.find('\0') != std::string::npos) return true;
+    for (const Json::Value& child : value)
+        if (HasNulMemberName(child)) return true;
+    return false;
+}
+
 // Parses text with comments allowed into root; false, with the parser's
-// first complaint (one line), when it does not parse.
+// first complaint (one line), when it does not parse or holds what the
+// writer could not write back.
 bool ParseText(std::string_view text, Json::Value& root, std::string* complaint) {
     root = Json::Value();
     if (text.empty() || text.size() > CJsonFile::kMaxFileBytes) return false;
@@ -125,7 +139,10 @@ bool ParseText(std::string_view text, Json::Value& root, std::string* complaint)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     try {
-        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
+        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+            if (!HasNulMemberName(root)) return true;
+            errors = "a member name holds a NUL character";
+        }
     } catch (const std::exception& e) {
         // Nesting beyond the reader's depth limit is reported by an exception.
         errors = e.what();

@@ -29,6 +29,9 @@ TEST(JsonFile, ReadsWholeFilesAndGivesNullForAnythingElse) {
         {"comments", "// a comment\n{ /* inline */ \"a\": 1 }\n", false},
         {"crlf", "{\r\n   \"a\" : 1\r\n}\r\n", false},
         {"nested too deep", nullptr, true},
+        // A name cut at its NUL would be written back as another member.
+        {"NUL in a member name", "{\"a\": 1, \"b\": [{\"co\\u0000lor\": 2}]}", true},
+        {"NUL in a text", "{\"a\": 1, \"s\": \"x\\u0000y\"}", false},
     };
     TempDir dir;
     CJsonFile file;

@@ -282,6 +282,8 @@ TEST(ProfileCheck, FileFaultsAreToldApart) {
         {dir.Write("empty.Json", ""), "is empty"},
         {dir.Write("broken.Json", "{\"Device\": [ {"),
          "is not JSON (Line 1, Column 15: Missing '}' or object member name)"},
+        {dir.Write("nul.Json", std::string("{\"Device\": [{\"co\0lor\": 1}]}", 27)),
+         "is not JSON (a member name holds a NUL character)"},
         {dir.path(), "is a folder, not a file"},
         {dir.File("fifo"), "is a FIFO (named pipe), not a regular file"},
         {dir.Write("big.Json", big),
