@@ -19,11 +19,14 @@ std::string Pick(const Json::Value& user, const Json::Value& fallback, const cha
     return profiles::json::String(profiles::json::Member(fallback, key));
 }
 
+// The host (with or without a scheme) and the path as one address; empty
+// when no host is named.
 std::string JoinUrl(std::string host, const std::string& path) {
-    if (host.empty()) return {};
     if (host.find("://") == std::string::npos) host = "https://" + host;
-    while (!host.empty() && host.back() == '/')
+    const size_t authority = host.find("://") + 3;
+    while (host.size() > authority && host.back() == '/')
         host.pop_back();
+    if (host.size() == authority) return {};
     if (!path.empty() && path.front() != '/') host += '/';
     return host + path;
 }
