@@ -8,13 +8,14 @@
 #   scripts/fuzz-long.sh SECONDS [TARGET...]     e.g. scripts/fuzz-long.sh 3600
 #
 # JOBS sets the build's parallelism (default: the number of cores); the
-# build goes to build/fuzz.
+# build goes to build/fuzz. RUNS=N ends each target after N executions
+# instead (SECONDS stays its limit): RUNS=1000000 for the record.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=${JOBS:-$(nproc)}
 
-if [[ $# -lt 1 || ! $1 =~ ^[1-9][0-9]*$ ]]; then
+if [[ $# -lt 1 || ! $1 =~ ^[1-9][0-9]*$ || ! ${RUNS:-1} =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: $0 SECONDS [TARGET...]" >&2
   exit 2
 fi
@@ -46,7 +47,7 @@ for name in "${targets[@]}"; do
   corpus=$ROOT/fuzz/corpus/${name#fuzz_}
   [[ -d $corpus ]] && cp -r "$corpus"/. "$work"/
   log=$work.log
-  if ! (cd "$work" && TMPDIR=$FUZZ_TMPDIR "$ROOT/$bin" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+  if ! (cd "$work" && TMPDIR=$FUZZ_TMPDIR "$ROOT/$bin" -max_total_time="$SECONDS_EACH" ${RUNS:+-runs="$RUNS"} -print_final_stats=1 \
         -artifact_prefix="$work.crash-" "$work" 2>"$log"); then
     tail -60 "$log"
     echo "FAILED: $name (log: $log, input: $(ls "$work".crash-* 2>/dev/null | head -1))" >&2
@@ -57,4 +58,4 @@ for name in "${targets[@]}"; do
   printf '%-24s %14s %10s %8s\n' "$name" "${runs:-?}" "${rate:-?}" "$(ls "$work" | wc -l)"
   rm -rf "$work" "$log"
 done
-echo "No crash in ${#targets[@]} targets, ${SECONDS_EACH}s each."
+echo "No crash in ${#targets[@]} targets, ${SECONDS_EACH}s${RUNS:+ or $RUNS executions} each."
