@@ -638,6 +638,27 @@ void CControlUI::UpdateWidgetGeometry() {
     widget_->setGeometry(rect_.translated(-origin));
 }
 
+void CControlUI::WhenFirstShown(std::function<void()> fn) {
+    if (!fn) return;
+    if (widget_ && widget_->isVisible()) {
+        fn();
+        return;
+    }
+    firstShown_.push_back(std::move(fn));
+}
+
+void CControlUI::RunFirstShown() {
+    // What runs may ask for more; a call made while these run waits for
+    // the next show.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(firstShown_);
+    const LifeWatch watch = life_;
+    for (const std::function<void()>& fn : waiting) {
+        if (watch.expired()) return;
+        fn();
+    }
+}
+
 void CControlUI::UpdateWidgetVisibility() {
     if (!widget_ || !widget_->parentWidget()) return;
     widget_->setVisible(IsVisible());
@@ -864,6 +885,7 @@ void CHostWidget::focusOutEvent(QFocusEvent*) {
 }
 
 bool CHostWidget::event(QEvent* e) {
+    if (e->type() == QEvent::Show && owner_) owner_->RunFirstShown();
     if (e->type() == QEvent::ToolTip && owner_) {
         auto* help = static_cast<QHelpEvent*>(e);
         CControlUI* target = Target(help->pos());
