@@ -648,15 +648,24 @@ void CControlUI::WhenFirstShown(std::function<void()> fn) {
 }
 
 void CControlUI::RunFirstShown() {
-    // What runs may ask for more; a call made while these run waits for
-    // the next show.
-    std::vector<std::function<void()>> waiting;
-    waiting.swap(firstShown_);
-    const LifeWatch watch = life_;
-    for (const std::function<void()>& fn : waiting) {
+    if (firstShown_.empty() || firstShownQueued_) return;
+    // Looked at once the show has settled: a control shown only for a
+    // moment (a page added to a tab layout before the layout hides it) has
+    // not been seen.
+    firstShownQueued_ = true;
+    RunOnUiThread([this, watch = Life()] {
         if (watch.expired()) return;
-        fn();
-    }
+        firstShownQueued_ = false;
+        if (!widget_ || !widget_->isVisible()) return;
+        // What runs may ask for more; a call made while these run waits for
+        // the next show.
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(firstShown_);
+        for (const std::function<void()>& fn : waiting) {
+            if (watch.expired()) return;
+            fn();
+        }
+    });
 }
 
 void CControlUI::UpdateWidgetVisibility() {

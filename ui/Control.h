@@ -260,10 +260,11 @@ class CControlUI {
     // Lifetime token for queued calls.
     LifeWatch Life() const { return life_; }
 
-    // Runs `fn` once, the first time the control's widget is shown on screen
-    // (its window and every ancestor shown), in the order the calls came;
-    // at once when it is on screen already. What a control does not need
-    // until it is seen (an editor's controls) is built then.
+    // Runs `fn` once, soon after the control's widget is first shown on
+    // screen (its window and every ancestor shown) and still is, before the
+    // paint that shows it; in the order the calls came; at once when it is
+    // on screen already. What a control does not need until it is seen (an
+    // editor's controls) is built then.
     void WhenFirstShown(std::function<void()> fn);
     // From the widget's show event: runs what waited for it.
     void RunFirstShown();
@@ -301,6 +302,7 @@ class CControlUI {
     std::string tooltipTitle_;
 
     std::vector<std::function<void()>> firstShown_;
+    bool firstShownQueued_ = false;
 
     bool visible_ = true;
     bool internVisible_ = true;
