@@ -15,7 +15,6 @@
 #include "devices/links/DeviceLinks.h"
 #include "devices/links/LightSync.h"
 #include "editors/DeviceProfile.h"
-#include "editors/LightControl.h"
 #include "hid/scan/InterfaceSlots.h"
 #include "hid/scan/ScanThread.h"
 #include "platform/Debug.h"
@@ -247,8 +246,7 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
     ShowNoDevicePage(visibleItems == 0);
     const bool sync = devices::links::UpdateSyncAvailability(registry_, visibleItems);
     for (int i = 0; i < DeviceItemCount(); ++i)
-        if (CTervanicUSBDevice* d = DeviceItem(i)->Device())
-            if (editors::CLightControlUI* editor = d->LightEditor()) editor->SetSyncAvailable(sync);
+        if (CTervanicUSBDevice* d = DeviceItem(i)->Device()) d->SetLightSyncAvailable(sync);
     UpdateSynchroMarks();
 }
 

@@ -5,6 +5,7 @@
 // age of the newest colour when its last report is sent. The frames per
 // second the link carries are reported as a counter.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +22,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// User and system time of the whole process, in seconds.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 struct StreamRig {
     explicit StreamRig(bool receiver) : bus(std::make_shared<sim::SimBus>()) {
@@ -99,6 +108,39 @@ void BM_StreamNewestColourAge(benchmark::State& state) {
     state.counters["frames_per_s"] = double(rig.keyboard.StreamedFrames() - framesBefore) / seconds;
     state.counters["dropped"] = double(rig.keyboard.Command().DroppedLightFrames());
 }
+// The process's CPU while the stream runs by cable with a new colour every
+// 40 ms (as an audio feed gives them), the simulated keyboard answering in
+// this process after `latency_ms` per report: what the stream costs the
+// program while its window is hidden, the window left out. One iteration is
+// one colour.
+void BM_StreamCpu(benchmark::State& state) {
+    StreamRig rig(false);
+    if (!rig.ok) {
+        state.SkipWithError("no simulated keyboard");
+        return;
+    }
+    rig.bus->SetLatencyMs(int(state.range(0)));
+    uint32_t n = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint64_t framesBefore = rig.keyboard.StreamedFrames();
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const uint32_t colour[] = {++n % 256, 128, 64};
+        rig.keyboard.FeedAudioColor(colour);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / seconds;
+    state.counters["frames_per_s"] = double(rig.keyboard.StreamedFrames() - framesBefore) / seconds;
+}
+BENCHMARK(BM_StreamCpu)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"latency_ms"})
+    ->Iterations(125)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_StreamNewestColourAge)
     ->Arg(0)
     ->Arg(1)

@@ -216,8 +216,12 @@ bool CDevice::NextLightPass(platform::StopEvent& stop) {
 
 void CDevice::LightThreadProc(platform::StopEvent& stop) {
     int counter = 0;
-    while (NextLightPass(stop)) {
-        if (!command_.IsOpen() || (!previewsSeen_.load() && !StreamsLights())) {
+    // An idle pass has already waited its 100 ms: the next one does not wait
+    // for a tick change as well, so an idle thread wakes once a pass.
+    bool idle = false;
+    while (idle ? !stop.IsSet() : NextLightPass(stop)) {
+        idle = !command_.IsOpen() || (!previewsSeen_.load() && !StreamsLights());
+        if (idle) {
             if (stop.Wait(100)) break;
             continue;
         }

@@ -160,7 +160,9 @@ int CLightControlUI::SliderValue(std::string_view name) const {
 // ---- binding ---------------------------------------------------------------------
 
 void CLightControlUI::DoInit() {
-    if (GetCount() == 0) (void)LoadEditorSkin(*this, kLightControlSkin);
+    WhenFirstShown([this] {
+        if (GetCount() == 0) (void)LoadEditorSkin(*this, kLightControlSkin);
+    });
 }
 
 bool CLightControlUI::InitControls() {

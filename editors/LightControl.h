@@ -66,7 +66,7 @@ class CLightControlUI : public ui::CVerticalLayoutUI {
     // the editor none; false when the skin has no mode list.
     bool InitControls();
     // An editor shown before a page bound it (a skin rendered on its own)
-    // builds its controls too.
+    // builds its controls when it is first shown.
     void DoInit() override;
     // The controls found so far are looked up again on their next use (after
     // the tree below the editor changed).

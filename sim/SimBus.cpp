@@ -105,10 +105,15 @@ class SimNode : public hid::IHidNode {
         const bool taken = entry_->device->TakeInput(collection_.collectionNumber, report,
                                                      timeoutMs, [this] { return Stopped(); });
         if (!taken) {
+            // A wait at least as long as the write's latency has paid it.
+            if (timeoutMs < 0 || timeoutMs >= writeOwedMs_.load()) writeOwedMs_.store(0);
             if (const auto gone = Gone()) return *gone;
             return hid::IoResult::Timeout;
         }
-        Delay(entry_->latencyMs->load());
+        // The latency of the write this report answers is paid here with
+        // the answer's own, in one wait: the exchange takes as long, and the
+        // thread wakes once a report instead of twice.
+        Delay(entry_->latencyMs->load() + writeOwedMs_.exchange(0));
         got = std::min(len, report.size());
         std::memcpy(buf, report.data(), got);
         entry_->CountReport();
@@ -119,9 +124,15 @@ class SimNode : public hid::IHidNode {
         put = 0;
         if (!wantWrite_ || buf == nullptr || len == 0) return hid::IoResult::Error;
         if (const auto gone = Gone()) return *gone;
-        Delay(entry_->latencyMs->load());
-        if (const auto gone = Gone()) return *gone;
         entry_->device->OnHostWrite(collection_, buf, len);
+        // This write's latency is owed to the read of its answer. A node
+        // that cannot read pays it at once; a write before the last one's
+        // answer was read pays the last one's.
+        const int latency = entry_->latencyMs->load();
+        if (!wantRead_)
+            Delay(latency);
+        else
+            Delay(writeOwedMs_.exchange(latency));
         put = len;
         entry_->CountReport();
         return hid::IoResult::Ok;
@@ -153,6 +164,8 @@ class SimNode : public hid::IHidNode {
     SimCollection collection_;
     bool wantRead_, wantWrite_;
     std::atomic<bool> aborted_{false};
+    // The latency of the last write, not yet waited (paid by the next read).
+    std::atomic<int> writeOwedMs_{0};
     hid::HidNodeIdentity identity_;
 };
 

@@ -54,7 +54,8 @@ class SimBus : public hid::IHidBus {
     // Id of the first plugged product with this name, or 0.
     int FindByName(const std::string& name) const;
 
-    // Delay of every report written or read, in milliseconds (0: none).
+    // Delay of every report written or read, in milliseconds (0: none). A
+    // write's delay is waited with the read of its answer, in one wait.
     void SetLatencyMs(int ms);
     int LatencyMs() const;
     // The product is unplugged right after `reports` more reports (written or

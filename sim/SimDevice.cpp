@@ -13,12 +13,19 @@ bool SimDevice::OnSetOutputReport(const SimCollection&, const uint8_t*, size_t) 
     return false;
 }
 
+std::condition_variable& SimDevice::WaitersOf(uint16_t collectionNumber) {
+    return waiters_[collectionNumber];
+}
+
 void SimDevice::Emit(uint16_t collectionNumber, std::vector<uint8_t> report) {
+    std::condition_variable* waiters = nullptr;
     {
         std::lock_guard<std::mutex> lock(inputMutex_);
         input_.push_back(Pending{collectionNumber, std::move(report)});
+        waiters = &WaitersOf(collectionNumber);
     }
-    inputCv_.notify_all();
+    // The map keeps its entries for the device's life.
+    waiters->notify_all();
 }
 
 bool SimDevice::TakeInput(uint16_t collectionNumber, std::vector<uint8_t>& out, int timeoutMs,
@@ -35,9 +42,10 @@ bool SimDevice::TakeInput(uint16_t collectionNumber, std::vector<uint8_t>& out, 
         }
         return false;
     };
+    std::condition_variable& waiters = WaitersOf(collectionNumber);
     if (timeoutMs < 0) {
-        inputCv_.wait(lock, ready);
-    } else if (!inputCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        waiters.wait(lock, ready);
+    } else if (!waiters.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
         return false;
     }
     if (aborted && aborted()) return false;
@@ -49,8 +57,9 @@ bool SimDevice::TakeInput(uint16_t collectionNumber, std::vector<uint8_t>& out, 
 void SimDevice::WakeReaders() {
     // Taking the lock orders the wake-up after a waiter's predicate check, so
     // an abort flag set just before this call is never missed.
-    { std::lock_guard<std::mutex> lock(inputMutex_); }
-    inputCv_.notify_all();
+    std::lock_guard<std::mutex> lock(inputMutex_);
+    for (auto& [collection, waiters] : waiters_)
+        waiters.notify_all();
 }
 
 void SimDevice::ClearInput() {

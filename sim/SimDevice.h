@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -63,8 +64,12 @@ class SimDevice {
     };
     std::string name_;
     uint16_t vendorId_, productId_, version_;
+    // The waiters of one collection: a report wakes only the readers of its
+    // own collection (an answer does not wake the event readers).
+    std::condition_variable& WaitersOf(uint16_t collectionNumber);
+
     std::mutex inputMutex_;
-    std::condition_variable inputCv_;
+    std::map<uint16_t, std::condition_variable> waiters_;  // under inputMutex_
     std::deque<Pending> input_;
 };
 

@@ -638,6 +638,36 @@ void CControlUI::UpdateWidgetGeometry() {
     widget_->setGeometry(rect_.translated(-origin));
 }
 
+void CControlUI::WhenFirstShown(std::function<void()> fn) {
+    if (!fn) return;
+    if (widget_ && widget_->isVisible()) {
+        fn();
+        return;
+    }
+    firstShown_.push_back(std::move(fn));
+}
+
+void CControlUI::RunFirstShown() {
+    if (firstShown_.empty() || firstShownQueued_) return;
+    // Looked at once the show has settled: a control shown only for a
+    // moment (a page added to a tab layout before the layout hides it) has
+    // not been seen.
+    firstShownQueued_ = true;
+    RunOnUiThread([this, watch = Life()] {
+        if (watch.expired()) return;
+        firstShownQueued_ = false;
+        if (!widget_ || !widget_->isVisible()) return;
+        // What runs may ask for more; a call made while these run waits for
+        // the next show.
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(firstShown_);
+        for (const std::function<void()>& fn : waiting) {
+            if (watch.expired()) return;
+            fn();
+        }
+    });
+}
+
 void CControlUI::UpdateWidgetVisibility() {
     if (!widget_ || !widget_->parentWidget()) return;
     widget_->setVisible(IsVisible());
@@ -864,6 +894,7 @@ void CHostWidget::focusOutEvent(QFocusEvent*) {
 }
 
 bool CHostWidget::event(QEvent* e) {
+    if (e->type() == QEvent::Show && owner_) owner_->RunFirstShown();
     if (e->type() == QEvent::ToolTip && owner_) {
         auto* help = static_cast<QHelpEvent*>(e);
         CControlUI* target = Target(help->pos());

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Messages.h"
 #include "ui/Thread.h"
@@ -259,6 +260,15 @@ class CControlUI {
     // Lifetime token for queued calls.
     LifeWatch Life() const { return life_; }
 
+    // Runs `fn` once, soon after the control's widget is first shown on
+    // screen (its window and every ancestor shown) and still is, before the
+    // paint that shows it; in the order the calls came; at once when it is
+    // on screen already. What a control does not need until it is seen (an
+    // editor's controls) is built then.
+    void WhenFirstShown(std::function<void()> fn);
+    // From the widget's show event: runs what waited for it.
+    void RunFirstShown();
+
     // Raises a notification through the window's notifiers.
     void SendNotify(const std::string& type, WPARAM w = 0, LPARAM l = 0);
 
@@ -290,6 +300,9 @@ class CControlUI {
     uintptr_t tag_ = 0;
     std::string tooltip_;
     std::string tooltipTitle_;
+
+    std::vector<std::function<void()>> firstShown_;
+    bool firstShownQueued_ = false;
 
     bool visible_ = true;
     bool internVisible_ = true;

@@ -17,18 +17,18 @@ constexpr int kNoDpi = 96;
 }
 
 void CTervanicUSBDevice::BindKeyEditor() {
-    keyEditor_ = nullptr;
     devices::CKeyEngine* keys = device_->KeyEngine();
-    ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(this, "KeySetControlItem");
-    auto* editor =
-        c ? static_cast<editors::CKeySetControlUI*>(c->GetInterface("KeySetControl")) : nullptr;
-    if (!keys || !editor || !editor->InitControls()) return;
-    keyEditor_ = editor;
-    editor->SetHost(this);
-    editor->SetDeviceMode(TypeCode());
-    editor->ShowPanel(false);
-    keys->LoadConfigLists();
-    editor->SetMacroList(keys->Lists().macroNames);
+    if (keys) keys->LoadConfigLists();
+    keyEditor_.Prepare(ui::CPaintManagerUI::FindSubControlByName(this, "KeySetControlItem"),
+                       "KeySetControl", [this](editors::CKeySetControlUI& editor) {
+                           devices::CKeyEngine* engine = device_->KeyEngine();
+                           if (!engine || !editor.InitControls()) return false;
+                           editor.SetHost(this);
+                           editor.SetDeviceMode(TypeCode());
+                           editor.ShowPanel(false);
+                           editor.SetMacroList(engine->Lists().macroNames);
+                           return true;
+                       });
 }
 
 std::optional<profiles::KeyRecord> CTervanicUSBDevice::KeyRecordAt(int position) {
@@ -48,7 +48,8 @@ std::optional<profiles::KeyRecord> CTervanicUSBDevice::KeyRecordAt(int position)
 
 bool CTervanicUSBDevice::OpenKeyEditor(int position) {
     devices::CKeyEngine* keys = device_->KeyEngine();
-    if (!keyEditor_ || !keys || functionMode_ != kModeKeys) return false;
+    editors::CKeySetControlUI* editor = keys && functionMode_ == kModeKeys ? KeyEditor() : nullptr;
+    if (!editor) return false;
     const std::optional<profiles::KeyRecord> record = KeyRecordAt(position);
     if (!record) return false;
     // The mouse always keeps a left button.
@@ -57,9 +58,9 @@ bool CTervanicUSBDevice::OpenKeyEditor(int position) {
         return false;
     }
     keys->LoadConfigLists();
-    keyEditor_->SetDeviceMode(TypeCode());
-    keyEditor_->SetMacroList(keys->Lists().macroNames);
-    keyEditor_->SetKeyRecord(*record);
+    editor->SetDeviceMode(TypeCode());
+    editor->SetMacroList(keys->Lists().macroNames);
+    editor->SetKeyRecord(*record);
     return true;
 }
 

@@ -8,19 +8,24 @@
 namespace app::pages {
 
 void CTervanicUSBDevice::BindLightEditor() {
-    lightEditor_ = nullptr;
-    ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(this, "LightControlItem");
-    auto* editor =
-        c ? static_cast<editors::CLightControlUI*>(c->GetInterface("LightControl")) : nullptr;
-    if (!editor || !editor->InitControls()) return;
-    lightEditor_ = editor;
-    editor->SetDeviceType(TypeCode());
-    editor->Bind(device_.get(), [this] { RefreshLightButtons(); });
-    editor->ShowDevice();
+    lightEditor_.Prepare(ui::CPaintManagerUI::FindSubControlByName(this, "LightControlItem"),
+                         "LightControl", [this](editors::CLightControlUI& editor) {
+                             if (!editor.InitControls()) return false;
+                             editor.SetDeviceType(TypeCode());
+                             editor.Bind(device_.get(), [this] { RefreshLightButtons(); });
+                             editor.ShowDevice();
+                             if (lightSync_) editor.SetSyncAvailable(*lightSync_);
+                             return true;
+                         });
 }
 
 void CTervanicUSBDevice::RefreshLightEditor() {
-    if (lightEditor_) lightEditor_->ShowDevice();
+    if (editors::CLightControlUI* editor = lightEditor_.IfBuilt()) editor->ShowDevice();
+}
+
+void CTervanicUSBDevice::SetLightSyncAvailable(bool on) {
+    lightSync_ = on;
+    if (editors::CLightControlUI* editor = lightEditor_.IfBuilt()) editor->SetSyncAvailable(on);
 }
 
 }  // namespace app::pages

@@ -32,18 +32,16 @@ constexpr int kNoDpi = 96;
 }  // namespace
 
 void CTervanicUSBDevice::BindMacroEditor() {
-    macroEditor_ = nullptr;
-    ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(this, "MacroControlItem");
-    auto* editor =
-        c ? static_cast<editors::CMacroControlUI*>(c->GetInterface("MacroControl")) : nullptr;
-    if (!device_->KeyEngine() || !editor || !editor->InitControls()) return;
-    macroEditor_ = editor;
-    editor->SetMacroFolder(DeviceFolder());
-    editor->LoadMacroList();
+    macroEditor_.Prepare(ui::CPaintManagerUI::FindSubControlByName(this, "MacroControlItem"),
+                         "MacroControl", [this](editors::CMacroControlUI& editor) {
+                             if (!device_->KeyEngine() || !editor.InitControls()) return false;
+                             editor.SetMacroFolder(DeviceFolder());
+                             editor.LoadMacroList();
+                             return true;
+                         });
 }
 
 bool CTervanicUSBDevice::HandleMacroListButton(const std::string& name) {
-    if (!macroEditor_) return false;
     struct Button {
         const char* name;
         void (CTervanicUSBDevice::*run)();
@@ -57,6 +55,7 @@ bool CTervanicUSBDevice::HandleMacroListButton(const std::string& name) {
     };
     for (const Button& b : kButtons) {
         if (!ui::EqualsNoCase(name, b.name)) continue;
+        if (!MacroEditor()) return false;
         // While a profile goes out the lists stay as they are.
         if (!applying_) (this->*b.run)();
         return true;
@@ -99,17 +98,20 @@ void CTervanicUSBDevice::TellMacroRefusal(const MacroChangeResult& r) {
 
 void CTervanicUSBDevice::FollowMacroList() {
     if (devices::CKeyEngine* keys = device_->KeyEngine()) keys->LoadConfigLists();
-    if (!keyEditor_ || !macroEditor_) return;
-    keyEditor_->SetMacroList(macroEditor_->GetMacroNames());
+    // A key editor not built yet takes the device's lists when it is.
+    editors::CKeySetControlUI* keyEditor = keyEditor_.IfBuilt();
+    editors::CMacroControlUI* macroEditor = macroEditor_.IfBuilt();
+    if (!keyEditor || !macroEditor) return;
+    keyEditor->SetMacroList(macroEditor->GetMacroNames());
     // The key shown takes its assignment again: its macro may have moved.
-    if (keyEditor_->IsPanelShown())
-        if (const auto record = KeyRecordAt(keyEditor_->GetKeyRecord().index))
-            keyEditor_->SetKeyRecord(*record);
+    if (keyEditor->IsPanelShown())
+        if (const auto record = KeyRecordAt(keyEditor->GetKeyRecord().index))
+            keyEditor->SetKeyRecord(*record);
 }
 
 void CTervanicUSBDevice::AddMacro() {
     if (!AskMacroQuestion("message_text_28")) return;
-    const MacroChangeResult r = macroEditor_->AddMacro();
+    const MacroChangeResult r = MacroEditor()->AddMacro();
     if (!r.Ok()) {
         TellMacroRefusal(r);
         return;
@@ -118,7 +120,7 @@ void CTervanicUSBDevice::AddMacro() {
 }
 
 void CTervanicUSBDevice::RenameMacro() {
-    const MacroChangeResult r = macroEditor_->RenameMacro();
+    const MacroChangeResult r = MacroEditor()->RenameMacro();
     if (!r.Ok()) {
         TellMacroRefusal(r);
         return;
@@ -172,7 +174,7 @@ std::optional<bool> CTervanicUSBDevice::RenumberKeysAfterMacroDelete(int k) {
 
 void CTervanicUSBDevice::DeleteMacro() {
     if (!AskMacroQuestion("message_text_4")) return;
-    const int k = macroEditor_->GetSelectedMacroIndex();
+    const int k = MacroEditor()->GetSelectedMacroIndex();
     if (k < 0) return;
     devices::CKeyEngine* keys = device_->KeyEngine();
     if (keys && km::KeysUseMacro(keys->KeyProfile().GetKeyList(), k) &&
@@ -187,7 +189,7 @@ void CTervanicUSBDevice::DeleteMacro() {
         RestoreMacroProfiles(before);
         return;
     }
-    const MacroChangeResult r = macroEditor_->DeleteMacro();
+    const MacroChangeResult r = MacroEditor()->DeleteMacro();
     if (!r.Ok()) {
         TellMacroRefusal(r);
         RestoreMacroProfiles(before);
@@ -205,7 +207,7 @@ void CTervanicUSBDevice::DeleteMacro() {
 void CTervanicUSBDevice::ImportMacro() {
     const std::optional<std::string> path = ui::OpenFileDialog(MainWindow(), kMacroFileFilter);
     if (!path || path->empty()) return;
-    const MacroChangeResult r = macroEditor_->ImportMacro(*path);
+    const MacroChangeResult r = MacroEditor()->ImportMacro(*path);
     if (!r.Ok()) {
         TellMacroRefusal(r);
         return;
@@ -214,14 +216,14 @@ void CTervanicUSBDevice::ImportMacro() {
 }
 
 void CTervanicUSBDevice::ExportMacro() {
-    const int index = macroEditor_->GetSelectedMacroIndex();
+    const int index = MacroEditor()->GetSelectedMacroIndex();
     const km::MacroListEntry* entry =
-        macroEditor_->Store() ? macroEditor_->Store()->Entry(index) : nullptr;
+        MacroEditor()->Store() ? MacroEditor()->Store()->Entry(index) : nullptr;
     if (!entry) return;
     const std::optional<std::string> path =
         ui::SaveFileDialog(MainWindow(), kMacroFileFilter, entry->name + ".mac", "mac");
     if (!path || path->empty()) return;
-    TellMacroRefusal(macroEditor_->ExportMacro(*path));
+    TellMacroRefusal(MacroEditor()->ExportMacro(*path));
 }
 
 }  // namespace app::pages

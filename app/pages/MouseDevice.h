@@ -109,8 +109,9 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     std::string AssignmentCaption(uint8_t type, uint8_t p1, uint8_t p2);
 
     // --- the fire-key editor (ShootPage.cpp) ------------------------------------
-    // The page's fire-key editor ("ShootControlItem"); nullptr when none.
-    editors::CShootControlUI* ShootEditor() const { return shootEditor_; }
+    // The page's fire-key editor ("ShootControlItem"), built on first show or
+    // on this call; nullptr when none.
+    editors::CShootControlUI* ShootEditor() const { return shootEditor_.Get(); }
     // The editor's events as the main window routes them: the page runs
     // import, export (file dialogs), reset and the write of the four guns to
     // the mouse ("shootdate_save_btn"), the editor the rest.
@@ -140,7 +141,7 @@ class CTervanicMouseDevice : public CTervanicUSBDevice {
     T* FindAs(const std::string& name, const char* iface) const;
 
     devices::mouse::CMouseDevice& mouse_;
-    editors::CShootControlUI* shootEditor_ = nullptr;
+    CLazyEditor<editors::CShootControlUI> shootEditor_;
     std::string lastShootMessage_;
     ui::CControlUI* logo_ = nullptr;
     ui::CControlUI* settingLayout_ = nullptr;

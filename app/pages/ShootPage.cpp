@@ -34,17 +34,16 @@ const char* TroubleKey(const km::GunChangeResult& r) {
 }  // namespace
 
 void CTervanicMouseDevice::BindShootEditor() {
-    shootEditor_ = nullptr;
-    ui::CControlUI* c = ui::CPaintManagerUI::FindSubControlByName(this, "ShootControlItem");
-    auto* editor =
-        c ? static_cast<editors::CShootControlUI*>(c->GetInterface("ShootControl")) : nullptr;
-    if (!editor || DeviceName().empty()) return;
-    editor->SetShootDataFolder(DeviceFolder());
-    editor->SetShootDefaultFolder(profiles::GetDefaultDataFolder());
-    if (!editor->InitShootControls()) return;
-    shootEditor_ = editor;
-    editor->SelectGun(0);
-    editor->SelectBullet(0);
+    shootEditor_.Prepare(ui::CPaintManagerUI::FindSubControlByName(this, "ShootControlItem"),
+                         "ShootControl", [this](editors::CShootControlUI& editor) {
+                             if (DeviceName().empty()) return false;
+                             editor.SetShootDataFolder(DeviceFolder());
+                             editor.SetShootDefaultFolder(profiles::GetDefaultDataFolder());
+                             if (!editor.InitShootControls()) return false;
+                             editor.SelectGun(0);
+                             editor.SelectBullet(0);
+                             return true;
+                         });
 }
 
 void CTervanicMouseDevice::TellShootTrouble(const char* key, const std::string& detail) {
@@ -55,7 +54,8 @@ void CTervanicMouseDevice::TellShootTrouble(const char* key, const std::string& 
 }
 
 void CTervanicMouseDevice::HandleShootEvent(const std::string& type, const std::string& name) {
-    if (!shootEditor_) return;
+    editors::CShootControlUI* editor = ShootEditor();
+    if (!editor) return;
     auto is = [&name](const char* n) { return ui::EqualsNoCase(name, n); };
     if (type == "click" && is("shootdate_import_btn"))
         ImportGun();
@@ -66,27 +66,27 @@ void CTervanicMouseDevice::HandleShootEvent(const std::string& type, const std::
     else if (type == "click" && is("shootdate_save_btn"))
         WriteGuns();
     else
-        (void)shootEditor_->HandleEvent(type, name);
+        (void)editor->HandleEvent(type, name);
 }
 
 void CTervanicMouseDevice::ImportGun() {
     const std::optional<std::string> path = ui::OpenFileDialog(MainWindow(), kShootFileFilter);
     if (!path || path->empty()) return;
-    const km::GunChangeResult r = shootEditor_->ImportGunFile(*path);
+    const km::GunChangeResult r = ShootEditor()->ImportGunFile(*path);
     if (const char* key = TroubleKey(r)) TellShootTrouble(key, r.reason);
 }
 
 void CTervanicMouseDevice::ExportGun() {
-    const std::string name = km::GunFileName(shootEditor_->GunIndex());
+    const std::string name = km::GunFileName(ShootEditor()->GunIndex());
     const std::optional<std::string> path =
         ui::SaveFileDialog(MainWindow(), kShootFileFilter, name, "Shoot");
     if (!path || path->empty()) return;
-    const km::GunChangeResult r = shootEditor_->ExportGunFile(*path);
+    const km::GunChangeResult r = ShootEditor()->ExportGunFile(*path);
     if (!r.Ok()) TellShootTrouble("shoot_file_failed_text", r.reason);
 }
 
 void CTervanicMouseDevice::ResetGun() {
-    const km::GunChangeResult r = shootEditor_->ResetGun(shootEditor_->GunIndex());
+    const km::GunChangeResult r = ShootEditor()->ResetGun(ShootEditor()->GunIndex());
     if (!r.Ok()) TellShootTrouble("shoot_file_failed_text", r.reason);
 }
 

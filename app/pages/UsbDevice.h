@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/ShellDevice.h"
+#include "app/pages/LazyEditor.h"
 #include "devices/Device.h"
 #include "devices/KindTraits.h"
 #include "devices/macro/MacroStore.h"
@@ -176,9 +177,10 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     bool HostStateDue() const override { return hostStateDue_; }
 
     // --- key assignment (KeyAssignPage.cpp; kinds with keys) -----------------
-    // The page's key assignment editor ("KeySetControlItem"); nullptr when
-    // the page has none or the kind has no keys.
-    editors::CKeySetControlUI* KeyEditor() const { return keyEditor_; }
+    // The page's key assignment editor ("KeySetControlItem"), built on first
+    // show or on this call; nullptr when the page has none or the kind has
+    // no keys.
+    editors::CKeySetControlUI* KeyEditor() const { return keyEditor_.Get(); }
     // A click on key button `position`: in the key-assignment mode the
     // editor shows the key, unless it is the mouse's only left button
     // ("message_text_6"). True when the editor shows the key.
@@ -195,16 +197,21 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     void RequestKeyCapture(bool on) override;
 
     // --- lighting (LightEditorPage.cpp) ---------------------------------------
-    // The page's lighting editor ("LightControlItem"), bound to the device;
-    // nullptr when the page skin has none.
-    editors::CLightControlUI* LightEditor() const { return lightEditor_; }
+    // The page's lighting editor ("LightControlItem"), bound to the device,
+    // built on first show or on this call; nullptr when the page skin has
+    // none.
+    editors::CLightControlUI* LightEditor() const { return lightEditor_.Get(); }
     // The editor shows the device's mode list, light record and audio
-    // record again (after anything that changed them).
+    // record again (after anything that changed them); one not built yet
+    // shows them when it is built.
     void RefreshLightEditor();
+    // Whether synchronised lighting can be offered (more than one device
+    // shown); the lighting editor shows it, now or when it is built.
+    void SetLightSyncAvailable(bool on);
     // --- macros (MacroPage.cpp; kinds with keys) ------------------------------
-    // The page's macro editor ("MacroControlItem"); nullptr when the page has
-    // none or the kind has no keys.
-    editors::CMacroControlUI* MacroEditor() const { return macroEditor_; }
+    // The page's macro editor ("MacroControlItem"), built on first show or
+    // on this call; nullptr when the page has none or the kind has no keys.
+    editors::CMacroControlUI* MacroEditor() const { return macroEditor_.Get(); }
     // The macro list's buttons ("macro_btn_name_add", "macro_btn_name_sub",
     // "macro_btn_name_edit", "macro_btn_import", "macro_btn_export"): each
     // asks the user where it must, changes the list through the editor and
@@ -225,12 +232,14 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     virtual void ProfileSwitched(const devices::events::ProfileSwitch& change);
     // Runs fn on the UI thread while this page lives.
     void OnUiThread(std::function<void()> fn);
-    // Finds and prepares the key assignment editor (from BindPageButtons).
+    // Finds the key assignment editor, to be prepared when it is built
+    // (from BindPageButtons).
     void BindKeyEditor();
-    // Finds the lighting editor and binds it to the device (from
-    // BindPageButtons).
+    // Finds the lighting editor, to be bound to the device when it is built
+    // (from BindPageButtons).
     void BindLightEditor();
-    // Finds the macro editor and shows the device folder's macros.
+    // Finds the macro editor, to show the device folder's macros when it is
+    // built.
     void BindMacroEditor();
 
   private:
@@ -268,10 +277,11 @@ class CTervanicUSBDevice : public ui::CHorizontalLayoutUI,
     editors::CSelectPanelUI* panel_ = nullptr;
     std::vector<editors::CDeviceKeyButtonUI*> keys_;
     std::vector<editors::CDeviceKeyButtonUI*> lights_;
-    editors::CKeySetControlUI* keyEditor_ = nullptr;
-    editors::CLightControlUI* lightEditor_ = nullptr;
+    CLazyEditor<editors::CKeySetControlUI> keyEditor_;
+    CLazyEditor<editors::CLightControlUI> lightEditor_;
+    std::optional<bool> lightSync_;
     std::string lastKeyMessage_;
-    editors::CMacroControlUI* macroEditor_ = nullptr;
+    CLazyEditor<editors::CMacroControlUI> macroEditor_;
     std::string lastMacroMessage_;
     int functionMode_ = kModeLighting;
     int lightControl_ = 1;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,9 @@ class LightWindowTest : public ::testing::Test {
         apptest::CloseMainWindow(wnd);
     }
 
-    // Plugs the products and waits until each page has read its device.
-    void Plug(const std::vector<std::string>& products) {
+    // Plugs the products and waits until each page has read its device;
+    // asking for the lighting editors builds them.
+    void Plug(const std::vector<std::string>& products, bool askEditors = true) {
         for (const std::string& name : products) {
             auto model = sim::models::MakeFirmwareModel(name);
             ASSERT_NE(model, nullptr) << name;
@@ -74,7 +76,7 @@ class LightWindowTest : public ::testing::Test {
             models.push_back(model);
         }
         for (const auto& model : models)
-            ASSERT_TRUE(PumpUntil([&] { return Ready(PageOf(KindOf(*model))); }))
+            ASSERT_TRUE(PumpUntil([&] { return Ready(PageOf(KindOf(*model)), askEditors); }))
                 << int(model->Kind());
         Pump(50);
     }
@@ -90,8 +92,8 @@ class LightWindowTest : public ::testing::Test {
                 return hid::kKindMouse;
         }
     }
-    static bool Ready(app::pages::CTervanicUSBDevice* page) {
-        if (!page || !page->LightEditor()) return false;
+    static bool Ready(app::pages::CTervanicUSBDevice* page, bool askEditor) {
+        if (!page || (askEditor && !page->LightEditor())) return false;
         if (auto* m = dynamic_cast<app::pages::CTervanicMouseDevice*>(page))
             return m->Engine() && m->Engine()->SettingsValid();
         if (auto* k = dynamic_cast<app::pages::CTervanicKeyboardDevice*>(page))
@@ -559,6 +561,47 @@ TEST_F(LightWindowTest, ModeOutsideTheListSelectsNothing) {
         EXPECT_EQ(SavedLight().selectItem, 0);
         EXPECT_EQ(EnabledParts(), "111111");
     }
+}
+
+// A page builds its editors when they are first shown. The keyboard's key
+// editor, on the key tab, stays empty while the page shows its lighting and
+// the keyboard's lighting changes (as a profile that goes out changes it, the
+// page refreshed after it); the lighting editor shows the new lighting; the
+// key tab shown, the key editor is built and opens a key.
+TEST_F(LightWindowTest, EditorsAreBuiltWhenFirstShownAndShowWhatChangedBefore) {
+    Plug({"keyboard"}, false);
+    page = PageOf(hid::kKindKeyboard);
+    ASSERT_NE(page, nullptr);
+    ui::CControlUI* keyItem = ui::CPaintManagerUI::FindSubControlByName(page, "KeySetControlItem");
+    ASSERT_NE(keyItem, nullptr);
+    auto keyEditorBuilt = [&] {
+        return ui::CPaintManagerUI::FindSubControlByName(keyItem, "keyset_function_combo") !=
+               nullptr;
+    };
+    EXPECT_FALSE(keyEditorBuilt()) << "built before it was shown";
+
+    std::optional<profiles::LightInfo> light = page->Device().LightRecord();
+    ASSERT_TRUE(light);
+    light->selectItem = light->selectItem == 5 ? 3 : 5;
+    ASSERT_TRUE(page->Device().ApplyLightRecord(*light).Ok());
+    page->RefreshPage();
+    Pump(50);
+    EXPECT_FALSE(keyEditorBuilt()) << "built by the refresh";
+    Use(hid::kKindKeyboard);
+    EXPECT_EQ(Selected("light_combo_modeSelect"), light->selectItem);
+    const int other = light->selectItem == 5 ? 3 : 5;
+    const Bytes memoryBefore = Model(hid::kKindKeyboard).Settings();
+    Choose("light_combo_modeSelect", other);
+    EXPECT_EQ(SavedLight().selectItem, other);
+    EXPECT_NE(Model(hid::kKindKeyboard).Settings(), memoryBefore) << "nothing reached the device";
+
+    page->SetFunctionMode(app::pages::kModeKeys);
+    Pump(50);
+    EXPECT_TRUE(keyEditorBuilt()) << "not built when shown";
+    ASSERT_EQ(static_cast<ui::CControlUI*>(page->KeyEditor()), keyItem);
+    EXPECT_TRUE(page->OpenKeyEditor(10));
+    EXPECT_TRUE(page->KeyEditor()->IsPanelShown());
+    EXPECT_EQ(page->KeyEditor()->GetKeyRecord().index, 10);
 }
 
 // A skin without "deng_audioedit_R": the audio operations throw their fixed
