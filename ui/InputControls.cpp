@@ -604,7 +604,16 @@ void CSliderUI::Invalidate() {
                 "QSlider::handle:horizontal{width:%3px;height:%3px;margin:-%4px 0;"
                 "border-radius:%5px;%6}"
                 "QSlider::sub-page:horizontal:disabled{background:#4A5363;}"
-                "QSlider::handle:horizontal:disabled{background:#6B7280;border-color:#4A5363;}")
+                "QSlider::handle:horizontal:disabled{background:#6B7280;border-color:#4A5363;}"
+                // Vertical sliders (the equaliser's bands) alike, filled from the
+                // minimum at the bottom up to the handle.
+                "QSlider::groove:vertical{width:%1px;background:#3A404D;border-radius:%2px;}"
+                "QSlider::add-page:vertical{background:#3DA5FF;border-radius:%2px;}"
+                "QSlider::sub-page:vertical{background:#3A404D;border-radius:%2px;}"
+                "QSlider::handle:vertical{width:%3px;height:%3px;margin:0 -%4px;"
+                "border-radius:%5px;%6}"
+                "QSlider::add-page:vertical:disabled{background:#4A5363;}"
+                "QSlider::handle:vertical:disabled{background:#6B7280;border-color:#4A5363;}")
                 .arg(groove)
                 .arg(groove / 2)
                 .arg(handle)
