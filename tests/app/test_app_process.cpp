@@ -13,6 +13,7 @@
 
 #include "app/ipc/BusLink.h"
 #include "app/ipc/MessageNames.h"
+#include "tests/ChildProcess.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ struct ClientResult {
 
 ClientResult RunClient(const QString& program, const QStringList& args) {
     QProcess p;
+    p.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
     p.start(program, args);
     p.waitForFinished(10000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
@@ -63,6 +65,7 @@ class ProgramTest : public ::testing::Test {
         program = QString::fromLocal8Bit(std::getenv("BROMMELIVANTOS_APP"));
         ASSERT_FALSE(program.isEmpty());
         first.setProcessEnvironment(env);
+        first.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
         first.start(program, {});
         ASSERT_TRUE(first.waitForStarted(5000));
         SpinUntil([&] { return Trace().contains("main window restored and raised"); }, 15000);
@@ -97,6 +100,7 @@ TEST_F(ProgramTest, SecondStartExitsAtOnceAndRaisesTheFirst) {
     const int raisedBefore = Trace().count("main window restored and raised");
     QProcess second;
     second.setProcessEnvironment(env);
+    second.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
     QElapsedTimer clock;
     clock.start();
     second.start(program, {});
@@ -132,6 +136,7 @@ TEST_F(ProgramTest, HookMessagesFromOutsideAreRefused) {
 
 TEST_F(ProgramTest, ToolMessageSendsTheDeviceListToTheToolWindow) {
     QProcess peer;
+    peer.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
     peer.start(QString::fromLocal8Bit(std::getenv("WORKTOOL_PEER")), {});
     ASSERT_TRUE(peer.waitForStarted(5000));
     QString peerOut;

@@ -26,6 +26,7 @@
 #include "audiolight/AudioLevels.h"
 #include "audiolight/CaptureLink.h"
 #include "platform/InstanceLock.h"
+#include "tests/ChildProcess.h"
 #include "tests/audiolight/AudioServer.h"
 #include "tests/audiolight/CapturePeer.h"
 
@@ -63,6 +64,7 @@ void SpinUntilStill(const std::function<size_t()>& count, int still = 500) {
 // Plays a tone and waits for it to end (the event loop keeps running).
 void PlayTone(double hz, double seconds, double lead = 0.2, double tail = 0.4) {
     QProcess player;
+    player.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
     player.start(kPlayer, {"--hz", QString::number(hz), "--seconds", QString::number(seconds),
                            "--lead", QString::number(lead), "--tail", QString::number(tail)});
     ASSERT_TRUE(player.waitForStarted(30000));
@@ -81,6 +83,7 @@ class PrintingCapture {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("BROMMELIVANTOS_DEBUG", "1");
         process.setProcessEnvironment(env);
+        process.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
         process.start(kCapture, {"--print"});
     }
     ~PrintingCapture() {
@@ -199,6 +202,7 @@ class CaptureOnTheBusTest : public CaptureAudioTest {
             return int64_t(data.size());
         });
         ASSERT_TRUE(main.PublishWindow(QString::fromLatin1(app::ipc::kInstanceName.data())));
+        capture.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
         capture.start(kCapture, {});
         ASSERT_TRUE(capture.waitForStarted(30000));
         ASSERT_TRUE(SpinUntil([&] { return window.FindCaptureWindow() != 0; }));
@@ -313,6 +317,7 @@ TEST_F(CaptureAudioTest, TheProgramsKeyboardStreamFollowsATone) {
     env.remove("BROMMELIVANTOS_PROGRAM_DIR");
     QProcess program;
     program.setProcessEnvironment(env);
+    program.setChildProcessModifier([] { testproc::PrepareTestChild(SIGKILL); });
     program.start(kProgram, {});
     ASSERT_TRUE(program.waitForStarted(30000));
     QString trace;
