@@ -28,15 +28,18 @@ void ForEachShown(ui::CControlUI* root, const Fn& fn) {
     }
 }
 
-// The shown controls below area that reach outside it (name, or class when
-// unnamed).
+// The shown controls below area that reach outside it: name (class when
+// unnamed), its corners and the area's far corner.
 inline std::vector<std::string> ControlsOutside(ui::CControlUI* area) {
     std::vector<std::string> out;
     const QRect room = area->GetPos();
     ForEachShown(area, [&](ui::CControlUI* c) {
         const QRect r = c->GetPos();
-        if (!r.isEmpty() && !room.contains(r))
-            out.push_back(c->GetName().empty() ? std::string(c->GetClass()) : c->GetName());
+        if (r.isEmpty() || room.contains(r)) return;
+        const std::string name = c->GetName().empty() ? std::string(c->GetClass()) : c->GetName();
+        out.push_back(name + " at " + std::to_string(r.left()) + "," + std::to_string(r.top()) +
+                      " to " + std::to_string(r.right()) + "," + std::to_string(r.bottom()) +
+                      " in " + std::to_string(room.right()) + "," + std::to_string(room.bottom()));
     });
     return out;
 }
