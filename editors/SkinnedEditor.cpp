@@ -17,6 +17,10 @@ bool LoadEditorSkin(ui::CContainerUI& editor, const char* skin) {
     auto* container =
         root ? static_cast<ui::CContainerUI*>(root->GetInterface("Container")) : nullptr;
     if (!container) return false;
+    // The file's children were laid out for its root's spacing: the editor
+    // takes it unless its page skin gave one of its own.
+    if (editor.GetChildPadding() == 0) editor.SetChildPadding(container->GetChildPadding());
+    if (editor.GetInset().isNull()) editor.SetInset(container->GetInset());
     while (container->GetCount() > 0) {
         ui::CControlUI* child = container->GetItemAt(0);
         container->RemoveAt(0, true);

@@ -9,7 +9,8 @@
 namespace editors {
 
 // Fills an editor that its page skin left empty with the children of the
-// root of the editor's own skin file (the file's styles apply to it alone);
+// root of the editor's own skin file (the file's styles apply to it alone),
+// and with the root's child padding and inset where the page gave none;
 // false when the file yields no container.
 bool LoadEditorSkin(ui::CContainerUI& editor, const char* skin);
 

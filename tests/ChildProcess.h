@@ -15,6 +15,16 @@
 
 namespace testproc {
 
+// The child's side, just before exec: the program ends with the test (the
+// signal comes when the test's thread ends, even by a crash) and keeps none
+// of the test's descriptors past exec. They are marked close-on-exec rather
+// than closed, so a launcher's own pipes (QProcess's) still work until then.
+// For QProcess: brom_test::CTestProcess (tests/TestProcess.h).
+inline void PrepareTestChild(int deathSignal = SIGTERM) {
+    ::prctl(PR_SET_PDEATHSIG, deathSignal);
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
 // Starts a program with its output (standard error joined) into a file; its
 // process id.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) {
@@ -24,9 +34,8 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& log)
     args.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (FILE* f = std::freopen(log.c_str(), "w", stdout)) ::dup2(::fileno(f), 2);
-        ::close_range(3, ~0U, 0);
+        PrepareTestChild();
         ::execvp(args[0], args.data());
         ::_exit(127);
     }

@@ -596,15 +596,22 @@ void CSliderUI::Invalidate() {
                 : QString("image:url(%1);background:transparent;border:0;")
                       .arg(Q(CResourceManager::Instance().GetResourcePath() +
                              ImageStringFile(thumbImage_)));
+        // A vertical slider (the equaliser's bands) looks the same turned
+        // upright, filled from its minimum at the bottom (Qt's add-page).
+        const bool across = horizontal_;
         QString sheet =
             QString(
                 "QSlider{background:transparent;}"
-                "QSlider::groove:horizontal{height:%1px;background:#3A404D;border-radius:%2px;}"
-                "QSlider::sub-page:horizontal{background:#3DA5FF;border-radius:%2px;}"
-                "QSlider::handle:horizontal{width:%3px;height:%3px;margin:-%4px 0;"
+                "QSlider::groove:@dir{@size:%1px;background:#3A404D;border-radius:%2px;}"
+                "QSlider::@fill:@dir{background:#3DA5FF;border-radius:%2px;}"
+                "QSlider::handle:@dir{width:%3px;height:%3px;margin:@margin;"
                 "border-radius:%5px;%6}"
-                "QSlider::sub-page:horizontal:disabled{background:#4A5363;}"
-                "QSlider::handle:horizontal:disabled{background:#6B7280;border-color:#4A5363;}")
+                "QSlider::@fill:@dir:disabled{background:#4A5363;}"
+                "QSlider::handle:@dir:disabled{background:#6B7280;border-color:#4A5363;}")
+                .replace("@dir", across ? "horizontal" : "vertical")
+                .replace("@size", across ? "height" : "width")
+                .replace("@fill", across ? "sub-page" : "add-page")
+                .replace("@margin", across ? "-%4px 0" : "0 -%4px")
                 .arg(groove)
                 .arg(groove / 2)
                 .arg(handle)

@@ -95,6 +95,14 @@ void CTervanicKeyboardDevice::RefreshPage() {
     RefreshLightEditor();
 }
 
+// The macro and system tabs need the page's height: the keyboard picture, which
+// they do not use, makes way for them.
+void CTervanicKeyboardDevice::SetFunctionMode(int mode) {
+    CTervanicUSBDevice::SetFunctionMode(mode);
+    if (ui::CControlUI* picture = Find("keyboard_device_key_light"))
+        picture->SetVisible(mode != kModeMacros && mode != kModeSystem);
+}
+
 // ---- system controls ----------------------------------------------------------------
 
 void CTervanicKeyboardDevice::ShowPolling(int n) {

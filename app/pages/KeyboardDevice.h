@@ -32,6 +32,8 @@ class CTervanicKeyboardDevice : public CTervanicUSBDevice {
     void ReadDevice() override;
     void ApplyProfileToPage() override;
     void RefreshPage() override;
+    // The picture is hidden in the macro and system tabs.
+    void SetFunctionMode(int mode) override;
 
     // --- page operations of the system controls ------------------------------
     // Polling option n selected (an n outside 0..3 selects option 0).

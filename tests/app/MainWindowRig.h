@@ -10,6 +10,7 @@
 
 #include "app/MainWnd.h"
 #include "hid/HidBus.h"
+#include "sim/SimBus.h"
 #include "tests/app/ShellEnvironment.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Thread.h"
@@ -32,6 +33,25 @@ inline std::unique_ptr<app::CMainWnd> OpenMainWindow(
     if (!wnd->Create(nullptr, "BROMMELIVANTOS", 0x96CA0000u, 0, 0, 0, width, height))
         return nullptr;
     return wnd;
+}
+
+// A new, empty simulated bus, made the active one: devices plugged into it
+// reach the window's scan.
+inline std::shared_ptr<sim::SimBus> UseNewSimBus() {
+    auto bus = std::make_shared<sim::SimBus>();
+    hid::SetActiveBus(bus);
+    return bus;
+}
+
+// What a window test on simulated devices starts with, in one call: private
+// folders in `home`, a new active simulated bus in `bus`, and the main window
+// (nullptr when it cannot be made).
+inline std::unique_ptr<app::CMainWnd> OpenOnSimBus(const QTemporaryDir& home,
+                                                   std::shared_ptr<sim::SimBus>& bus,
+                                                   int width = 800, int height = 572) {
+    UsePrivateFolders(home);
+    bus = UseNewSimBus();
+    return OpenMainWindow(width, height);
 }
 
 inline void CloseMainWindow(std::unique_ptr<app::CMainWnd>& wnd) {

@@ -93,6 +93,14 @@ class CTraceLog {
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
+    std::vector<std::string> Lines() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
 
   private:
     mutable std::mutex mutex_;

@@ -52,13 +52,8 @@ class DeviceWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
-        platform::SetDebugSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(traceMutex);
-            trace.emplace_back(line);
-        });
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
+        trace = std::make_unique<apptest::CTraceLog>();
+        bus = apptest::UseNewSimBus();
     }
     void OpenWindow() {
         wnd = apptest::OpenMainWindow();
@@ -69,7 +64,7 @@ class DeviceWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         apptest::CloseMainWindow(wnd);
-        platform::SetDebugSink(nullptr);
+        trace.reset();
     }
 
     int Plug(const std::string& name, std::shared_ptr<sim::models::FirmwareModel>* out = nullptr,
@@ -92,18 +87,12 @@ class DeviceWindowTest : public ::testing::Test {
                 return s;
         return {};
     }
-    std::vector<std::string> Trace() {
-        std::lock_guard<std::mutex> lock(traceMutex);
-        return trace;
-    }
+    std::vector<std::string> Trace() { return trace->Lines(); }
     bool Traced(const std::string& line) {
         const std::vector<std::string> lines = Trace();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    void ClearTrace() {
-        std::lock_guard<std::mutex> lock(traceMutex);
-        trace.clear();
-    }
+    void ClearTrace() { trace->Clear(); }
     int PageCount() {
         auto* tabs = dynamic_cast<ui::CContainerUI*>(wnd->FindControl("device_switch"));
         return tabs ? tabs->GetCount() : -1;
@@ -114,8 +103,7 @@ class DeviceWindowTest : public ::testing::Test {
     }
 
     QTemporaryDir home;
-    std::mutex traceMutex;
-    std::vector<std::string> trace;
+    std::unique_ptr<apptest::CTraceLog> trace;
     std::shared_ptr<sim::SimBus> bus;
     std::unique_ptr<app::CMainWnd> wnd;
 };

@@ -93,8 +93,7 @@ class SleepTest : public ::testing::Test {
         ASSERT_EQ(chip.SetTarget("sim/test"), CONF_OK);
         ASSERT_EQ(chip.Init(), CONF_OK);
         trace = std::make_unique<apptest::CTraceLog>();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
+        bus = apptest::UseNewSimBus();
         wnd = apptest::OpenMainWindow();
         ASSERT_NE(wnd, nullptr);
         ASSERT_TRUE(

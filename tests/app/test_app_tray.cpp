@@ -98,7 +98,6 @@ class ShellWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
     }
     void TearDown() override { apptest::CloseMainWindow(wnd); }
     // Creates the window as the program does, with --minimized or without,

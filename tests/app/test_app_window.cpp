@@ -53,11 +53,7 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
-        platform::SetDebugSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(traceMutex);
-            trace.emplace_back(line);
-        });
+        trace = std::make_unique<apptest::CTraceLog>();
         wnd = apptest::OpenMainWindow();
         ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();
@@ -66,14 +62,9 @@ class MainWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         apptest::CloseMainWindow(wnd);
-        platform::SetDebugSink(nullptr);
+        trace.reset();
     }
-    bool Traced(const std::string& text) {
-        std::lock_guard<std::mutex> lock(traceMutex);
-        for (const std::string& l : trace)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Traced(const std::string& text) { return trace->Has(text); }
     ui::CControlUI* Find(const char* name) { return wnd->FindControl(name); }
     void Notify(const char* name, const char* type = "click") {
         ui::CControlUI* c = Find(name);
@@ -84,8 +75,7 @@ class MainWindowTest : public ::testing::Test {
     std::string ConfigFile(const std::string& rel) { return home.path().toStdString() + rel; }
 
     QTemporaryDir home;
-    std::mutex traceMutex;
-    std::vector<std::string> trace;
+    std::unique_ptr<apptest::CTraceLog> trace;
     std::unique_ptr<app::CMainWnd> wnd;
 };
 

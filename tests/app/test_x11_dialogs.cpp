@@ -100,7 +100,6 @@ class X11DialogTest : public ::testing::Test {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under run_xvfb.sh";
         ASSERT_TRUE(home.isValid());
         apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
         wnd = apptest::OpenMainWindow();
         ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();

@@ -51,13 +51,9 @@ class AudioLightWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         const std::string h = home.path().toStdString();
-        apptest::UsePrivateFolders(home);
         setenv("BROMMELIVANTOS_AUDIO_CAPTURE", "", 1);  // never start one
         audioFile = h + "/data/BROMMELIVANTOS/AudioFile.json";
-        ui::ResetUiShutdown();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
-        wnd = apptest::OpenMainWindow();
+        wnd = apptest::OpenOnSimBus(home, bus);
         ASSERT_NE(wnd, nullptr);
     }
     void PlugKeyboard() {

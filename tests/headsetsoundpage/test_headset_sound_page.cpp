@@ -63,9 +63,7 @@ class SoundPageTest : public ::testing::Test {
             Sim(f);
         WriteProfile();
 
-        ui::ResetUiShutdown();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
+        bus = apptest::UseNewSimBus();
         wnd = apptest::OpenMainWindow();
         ASSERT_NE(wnd, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));

@@ -1,12 +1,15 @@
 #pragma once
-// Runs brommelivantos-ctl (BROM_CTL_PATH) as a program for the tests of its
-// commands, with standard output and standard error kept apart.
+// Runs brommelivantos-ctl (BROM_CTL_PATH), or any program, for the tests of
+// its commands, with standard output and standard error kept apart.
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testfixture {
@@ -16,31 +19,54 @@ struct ToolRun {
     std::string out, err;
 };
 
-inline std::string DrainFd(int fd) {
-    std::string text;
+// Reads both pipes until each is closed, whichever the program fills first:
+// reading one to its end before the other would leave a program that fills
+// the other pipe's buffer (64 KiB) waiting for ever, and the test with it.
+inline void DrainBoth(int outFd, int errFd, std::string& out, std::string& err) {
+    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* text[2] = {&out, &err};
+    int open = 2;
     char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
-    ::close(fd);
-    return text;
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                text[i]->append(buf, size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;  // poll skips it from now on
+                --open;
+            }
+        }
+    }
+    for (const pollfd& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
 }
 
-// Runs the tool with extra environment entries; dropRights runs it in a new
-// user namespace, where files of the real root are out of reach. The tool
-// inherits no descriptor of the test but its output pipes.
-inline ToolRun RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       bool dropRights = false) {
+// Runs a program (argv[0] a path) with these environment entries and PATH;
+// dropRights runs it in a new user namespace, where files of the real root
+// are out of reach. The program inherits no descriptor of the test but its
+// output pipes.
+inline ToolRun RunProgram(std::vector<std::string> words, const std::vector<std::string>& env,
+                          bool dropRights = false) {
     int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return {};
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return {};
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        return {};
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
         ::close_range(3, ~0U, 0);
         if (dropRights && ::unshare(CLONE_NEWUSER) != 0) ::_exit(77);
-        std::vector<std::string> words = {BROM_CTL_PATH};
-        words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv, envp;
         for (auto& w : words)
             argv.push_back(w.data());
@@ -56,12 +82,22 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::vector<s
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     ToolRun r;
-    r.out = DrainFd(outPipe[0]);
-    r.err = DrainFd(errPipe[0]);
+    DrainBoth(outPipe[0], errPipe[0], r.out, r.err);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+#ifdef BROM_CTL_PATH
+// The tool with these arguments (see RunProgram).
+inline ToolRun RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       bool dropRights = false) {
+    std::vector<std::string> words = {BROM_CTL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(std::move(words), env, dropRights);
+}
+#endif
 
 }  // namespace testfixture

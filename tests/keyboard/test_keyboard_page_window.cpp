@@ -18,6 +18,7 @@
 #include "hid/HidBus.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/LayoutChecks.h"
 #include "tests/app/MainWindowRig.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
@@ -40,11 +41,7 @@ class MainWindowKeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
-        wnd = apptest::OpenMainWindow();
+        wnd = apptest::OpenOnSimBus(home, bus);
         ASSERT_NE(wnd, nullptr);
         keyboard = sim::models::MakeFirmwareModel("keyboard");
         bus->Add(keyboard);
@@ -88,6 +85,35 @@ class MainWindowKeyboardTest : public ::testing::Test {
     std::unique_ptr<app::CMainWnd> wnd;
     CTervanicKeyboardDevice* page = nullptr;
 };
+
+// The macro and system tabs have the page's height to themselves: the
+// keyboard picture makes way, nothing of the tab is cut off at the page's
+// bottom, the two macro lists show rows, and the lighting tab brings the
+// picture back.
+TEST_F(MainWindowKeyboardTest, TheMacroAndSystemTabsFitThePage) {
+    ui::CControlUI* picture = Find("keyboard_device_key_light");
+    const struct {
+        const char* tab;
+        const char* area;
+    } kTabs[] = {{"macro_Op_tab", "macro_edit_area"}, {"system_Op_tab", "system_edit_area"}};
+    for (const auto& t : kTabs) {
+        SCOPED_TRACE(t.tab);
+        Select(t.tab, true);
+        Pump(20);
+        EXPECT_FALSE(picture->IsVisible());
+        ui::CControlUI* area = Find(t.area);
+        ASSERT_TRUE(area->IsVisible());
+        EXPECT_EQ(apptest::ControlsOutside(area), std::vector<std::string>{});
+        EXPECT_EQ(apptest::TextsTooWide(area), std::vector<std::string>{});
+    }
+    Select("macro_Op_tab", true);
+    Pump(20);
+    for (const char* list : {"macro_name_list", "macro_action_list"})
+        EXPECT_GE(Find(list)->GetPos().height(), page->Scale(90)) << list;
+    Select("deng_Op_tab", true);
+    Pump(20);
+    EXPECT_TRUE(picture->IsVisible());
+}
 
 // The switches and the polling rate live in the keyboard: each change is in
 // the profile and in the keyboard's page at once (bytes 19-22).

@@ -36,11 +36,7 @@ class KeyWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
-        wnd = apptest::OpenMainWindow();
+        wnd = apptest::OpenOnSimBus(home, bus);
         ASSERT_NE(wnd, nullptr);
         mouse = sim::models::MakeFirmwareModel("mouse");
         bus->Add(mouse);

@@ -54,11 +54,7 @@ class LightWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
-        wnd = apptest::OpenMainWindow(1000, 640);
+        wnd = apptest::OpenOnSimBus(home, bus, 1000, 640);
         ASSERT_NE(wnd, nullptr);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "editors/DeviceProfile.h"
 #include "hooks/HookBackend.h"
 #include "profiles/MouseProfiledata.h"
+#include "tests/app/LayoutChecks.h"
 #include "tests/macros/MacroEditorWindow.h"
 #include "ui/Menu.h"
 #include "ui/Resources.h"
@@ -229,6 +230,20 @@ TEST_F(MacroEditorTest, ADeleteWhoseListCannotBeWrittenLeavesEveryProfilesKeys) 
     const auto keys = page->Profile().GetKeyList();
     EXPECT_EQ(keys[kBack].Assignment(), 0x700100);
     EXPECT_EQ(keys[kForward].Assignment(), 0x710205);
+}
+
+// The editor as its skin lays it out: the two columns apart by the skin's
+// padding, every control inside the editor, every caption within its
+// control (the fixed-delay check box's among them).
+TEST_F(MacroEditorTest, TheEditorKeepsItsColumnsApartAndItsTextsWhole) {
+    WriteList({{"m", "g"}});
+    ChooseMacro(0);
+    uitest::Pump(20);
+    const QRect names = Find("macro_name_tab")->GetPos();
+    const QRect events = Find("macro_action_layout")->GetPos();
+    EXPECT_EQ(events.left() - (names.left() + names.width()), macros->Scale(10));
+    EXPECT_EQ(apptest::ControlsOutside(macros), std::vector<std::string>{});
+    EXPECT_EQ(apptest::TextsTooWide(macros), std::vector<std::string>{});
 }
 
 TEST_F(MacroEditorTest, RowsAreSavedAsShown) {

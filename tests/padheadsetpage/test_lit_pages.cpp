@@ -59,11 +59,7 @@ class LitPageTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        apptest::UsePrivateFolders(home);
-        ui::ResetUiShutdown();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
-        wnd = apptest::OpenMainWindow();
+        wnd = apptest::OpenOnSimBus(home, bus);
         ASSERT_NE(wnd, nullptr);
         wnd->CenterWindow();
         ASSERT_TRUE(PumpUntil([&] { return wnd->IsWindowVisible(); }));

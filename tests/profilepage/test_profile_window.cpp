@@ -82,9 +82,7 @@ class ProfileWindowTest : public ::testing::Test {
         root = h + "/data/BROMMELIVANTOS/";
         folder = root + "mouse/";
         std::filesystem::create_directories(folder);
-        ui::ResetUiShutdown();
-        bus = std::make_shared<sim::SimBus>();
-        hid::SetActiveBus(bus);
+        bus = apptest::UseNewSimBus();
     }
     void TearDown() override { apptest::CloseMainWindow(wnd); }
 

@@ -50,6 +50,20 @@ const char* kSkin = R"(<Window size="600,400" caption="0,0,0,30">
   </VerticalLayout>
 </Window>)";
 
+// The handle of a slider, in its widget's pixels.
+QRect HandleRect(QSlider* s) {
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.upsideDown = s->orientation() == Qt::Vertical;
+    opt.subControls = QStyle::SC_All;
+    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
+}
+
 class Interaction : public ::testing::Test {
   protected:
     SkinFolder folder;
@@ -145,16 +159,7 @@ TEST_F(Interaction, EditTypingFocusAndRange) {
 TEST_F(Interaction, SliderDragRaisesMoveThenValue) {
     auto* slider = static_cast<CSliderUI*>(C("DPI_slider_1"));
     QSlider* s = slider->Slider();
-    QStyleOptionSlider opt;
-    opt.initFrom(s);
-    opt.orientation = s->orientation();
-    opt.minimum = s->minimum();
-    opt.maximum = s->maximum();
-    opt.sliderPosition = s->sliderPosition();
-    opt.sliderValue = s->value();
-    opt.subControls = QStyle::SC_All;
-    QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
-    QPoint p = handle.center();
+    QPoint p = HandleRect(s).center();
     auto send = [&](QEvent::Type t, QPoint at, Qt::MouseButtons buttons) {
         QMouseEvent e(t, QPointF(at), s->mapToGlobal(QPointF(at)),
                       t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
@@ -371,4 +376,50 @@ TEST_F(Interaction, HandlerThatRemovesItsOwnButtonIsSafe) {
     EXPECT_EQ(C("key_12"), nullptr);
     Click(C("color_option_3"));
     EXPECT_EQ(wnd->Of("click").size(), 2u);
+}
+
+namespace {
+
+int PixelsOf(const QImage& image, const QRect& area, QRgb colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y) &&
+                (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                ++n;
+    return n;
+}
+
+}  // namespace
+
+// A vertical slider (the equaliser's bands) looks like a horizontal one: a
+// white round handle with the accent border, the groove filled in the accent
+// from the minimum (the bottom) up to the handle and plain above it.
+TEST(SliderLook, VerticalSlidersDrawTheHandleAndFillAsHorizontalOnesDo) {
+    SkinFolder folder;
+    folder.Write("main.xml", R"(<Window size="300,200">
+  <HorizontalLayout bkcolor="#FF1E2127">
+    <Slider name="across" width="200" height="30" min="-20" max="20" value="0"/>
+    <Slider name="upright" hor="false" width="52" height="125" min="-20" max="20" value="0"/>
+  </HorizontalLayout>
+</Window>)");
+    auto wnd = OpenWindow("main.xml");
+    ASSERT_NE(wnd, nullptr);
+    Pump(20);
+    for (const char* name : {"across", "upright"}) {
+        SCOPED_TRACE(name);
+        QSlider* s = static_cast<CSliderUI*>(wnd->FindControl(name))->Slider();
+        const QImage shot = s->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect handle = HandleRect(s);
+        EXPECT_GE(std::min(handle.width(), handle.height()), 12);
+        // Most of the handle's inside is white.
+        const QRect inside = handle.adjusted(4, 4, -4, -4);
+        EXPECT_GT(PixelsOf(shot, inside, 0xFFFFFF), inside.width() * inside.height() / 2);
+    }
+    QSlider* up = static_cast<CSliderUI*>(wnd->FindControl("upright"))->Slider();
+    const QImage shot = up->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect handle = HandleRect(up);
+    const int x = handle.center().x();
+    EXPECT_EQ(shot.pixel(x, handle.bottom() + 10) & 0xFFFFFF, 0x3DA5FFu);  // below: filled
+    EXPECT_EQ(shot.pixel(x, handle.top() - 10) & 0xFFFFFF, 0x3A404Du);     // above: groove
 }
