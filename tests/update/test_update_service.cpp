@@ -169,7 +169,10 @@ TEST_F(UpdateServiceTest, TheCheckAsksForEachEntryAndShowsTheAnswers) {
     WriteLastCheckDate(run->Path() + "data/", "2001-2-3");
     const size_t before = http->Requests().size();
     Start(Setup(BuildUpdateEntries({{{}, {Link::Cable, 0x0107}, {}}}, 1012), *http));
-    EXPECT_EQ(service->Snapshot().lastCheckDate, "2001-2-3");
+    // The stored date shows until the first answer, which makes it today's; the
+    // check thread may already have had one (a slow build's test thread is late).
+    const std::string shown = service->Snapshot().lastCheckDate;
+    EXPECT_TRUE(shown == "2001-2-3" || shown == TodayText()) << shown;
     ASSERT_TRUE(WaitFor([&] { return WindowStatus() == kWindowHaveUpdates; }));
 
     const UpdateSnapshot s = service->Snapshot();
