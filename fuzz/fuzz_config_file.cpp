@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
+
 #include "profiles/ColorOptions.h"
 #include "update/UpdateConfig.h"
 
@@ -19,20 +21,8 @@ namespace {
 
 using namespace profiles;
 
-// A private folder, removed when the fuzzer exits. TMPDIR may name a memory
-// file system, so the writes skip the disk.
 const std::string& Folder() {
-    static const std::string* folder = [] {
-        std::string pattern =
-            std::filesystem::temp_directory_path().string() + "/fuzz-config-XXXXXX";
-        if (!::mkdtemp(pattern.data())) abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Folder(), ec);
-        });
-        return new std::string(pattern + "/");
-    }();
-    return *folder;
+    return FuzzFolder("fuzz-config");
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {

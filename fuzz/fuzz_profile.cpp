@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
+
 #include "profiles/KeyboardProfiledata.h"
 #include "profiles/MouseProfiledata.h"
 #include "profiles/ProfileCheck.h"
@@ -21,21 +23,8 @@ namespace {
 
 using namespace profiles;
 
-// A private folder for the light configuration and the effect file,
-// removed when the fuzzer exits.
 const std::string& Folder() {
-    // Never destroyed, so that the exit handler can still use it.
-    static const std::string* folder = [] {
-        // TMPDIR may name a memory file system: the writes then skip the disk.
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/fuzz-profile-XXXXXX";
-        if (!::mkdtemp(pattern.data())) abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Folder(), ec);
-        });
-        return new std::string(pattern + "/");
-    }();
-    return *folder;
+    return FuzzFolder("fuzz-profile");
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "fuzz/FuzzFolder.h"
+
 #include "profiles/ProfileList.h"
 
 namespace {
@@ -18,20 +20,10 @@ namespace {
 using namespace profiles;
 namespace fs = std::filesystem;
 
-// A private root that holds the device folder and a file beside it that an
-// identifier such as "../x" would name; removed when the fuzzer exits.
+// The root holds the device folder and a file beside it that an identifier
+// such as "../x" would name.
 const std::string& Root() {
-    static const std::string* root = [] {
-        // TMPDIR may name a memory file system: the writes then skip the disk.
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/fuzz-profile-list-XXXXXX";
-        if (!::mkdtemp(pattern.data())) abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Root(), ec);
-        });
-        return new std::string(pattern + "/");
-    }();
-    return *root;
+    return FuzzFolder("fuzz-profile-list");
 }
 
 constexpr const char* kBeside = "x.Json";
