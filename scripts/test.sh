@@ -44,12 +44,12 @@ configure build/tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DBROM_SANITIZE=thre
 cmake --build build/tsan -j "$JOBS"
 # Qt, D-Bus and GLib are not built with the sanitizer: the memory calls they
 # make are ignored (their locks still count); tests/tsan-qt.supp holds the few
-# remaining lines, each with its reason. Tests labelled qprocess are left out:
-# Qt 6.4 starts their children with a vfork-style clone(), in whose child the
-# sanitizer runtime of clang 14 aborts ("CHECK failed ... thr->slot").
+# remaining lines, each with its reason. Tests start their child programs
+# with a plain fork (tests/TestProcess.h), never through QProcess: Qt 6.4's
+# vfork-style clone() makes the sanitizer runtime of clang 14 abort in the child.
 TSAN_OPTS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
 (cd build/tsan && TSAN_OPTIONS=$TSAN_OPTS:suppressions=$ROOT/tests/tsan-qt.supp \
-  ctest --output-on-failure -LE qprocess -j "$JOBS")
+  ctest --output-on-failure -j "$JOBS")
 
 step "Fuzz targets, ${FUZZ_SECONDS}s each"
 configure build/fuzz "${CLANG[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROM_FUZZ=ON -DBROM_BUILD_TESTS=OFF -DBROM_BUILD_BENCH=OFF -DBROM_BUILD_GUI=OFF

@@ -18,8 +18,8 @@ namespace testproc {
 // The child's side, just before exec: the program ends with the test (the
 // signal comes when the test's thread ends, even by a crash) and keeps none
 // of the test's descriptors past exec. They are marked close-on-exec rather
-// than closed, so a launcher's own pipes (QProcess's) still work until then.
-// For QProcess: brom_test::CTestProcess (tests/TestProcess.h).
+// than closed, so a launcher's own pipes still work until then. With the
+// output read as it comes: brom_test::CTestProcess (tests/TestProcess.h).
 inline void PrepareTestChild(int deathSignal = SIGTERM) {
     ::prctl(PR_SET_PDEATHSIG, deathSignal);
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
