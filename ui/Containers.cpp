@@ -329,15 +329,14 @@ void CContainerUI::LayoutLinear(Axis axis) {
         if (align == kAlignBottom) pos += remain;
     }
     pos -= scrollPos_;
-    int stretchLeft = stretchCount;
-    int stretchSpace = std::max(0, remain);
+    // The rounding remainder goes a pixel each to the first stretching
+    // children, so equal ones differ by a pixel at most.
+    int extra = stretchCount > 0 ? std::max(0, remain) - stretch * stretchCount : 0;
     for (size_t i = 0; i < flow.size(); ++i) {
         const Extent& e = ext[i];
         int along = e.along;
         if (along == 0) {
-            // The last stretching child takes the rounding remainder.
-            along = --stretchLeft == 0 ? stretchSpace : stretch;
-            stretchSpace -= along;
+            along = stretch + (extra-- > 0 ? 1 : 0);
             along = std::max(along, e.minAlong);
             if (e.maxAlong > 0) along = std::min(along, e.maxAlong);
         }

@@ -140,11 +140,19 @@ void CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
     Invalidate();
 }
 
+namespace {
+uint32_t HalfStrength(uint32_t argb) {
+    return ((argb >> 25) << 24) | (argb & 0xFFFFFF);
+}
+}  // namespace
+
 void CButtonUI::PaintBkColor(QPainter& p) {
     uint32_t color = bkColor_;
     uint32_t overlay = 0;
     if (!IsEnabled()) {
-        if (disabledBkColor_) color = disabledBkColor_;
+        // Without a colour of its own a disabled button recedes: its normal
+        // colour at half strength, so it never looks clickable.
+        color = disabledBkColor_ ? disabledBkColor_ : HalfStrength(color);
     } else if (state_ & UISTATE_PUSHED) {
         if (pushedBkColor_)
             color = pushedBkColor_;

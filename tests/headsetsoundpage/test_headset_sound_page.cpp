@@ -23,6 +23,7 @@
 #include "profiles/JsonFile.h"
 #include "sim/SimBus.h"
 #include "sim/models/Models.h"
+#include "tests/app/LayoutChecks.h"
 #include "tests/app/MainWindowRig.h"
 #include "tests/app/ShellEnvironment.h"
 #include "tests/ui/BoxCloser.h"
@@ -185,6 +186,28 @@ TEST_F(SoundPageTest, TheEditorsShowWhatTheHeadsetAndTheProfileHold) {
     EXPECT_EQ(sound->GetMicMonitorLevel(), 50);
     EXPECT_FALSE(Find("hs_sound_note")->IsOwnVisible());
     EXPECT_TRUE(Find("hs_sound_controls")->IsEnabled());
+}
+
+// The sound tab as a user sees it: nothing is cut off or clipped, and the ten
+// bands share the chart's whole width (no empty strip on its right).
+TEST_F(SoundPageTest, TheSoundTabFitsAndTheBandsFillTheChart) {
+    Start();
+    ASSERT_EQ(wnd->CurrentDevice(), page);
+    Click("6533_voice_Op_tab");
+    ui::CControlUI* area = Find("hs_eq_area");
+    ASSERT_TRUE(PumpUntil([&] { return area->IsVisible() && !area->GetPos().isEmpty(); }));
+    Pump(20);
+    EXPECT_EQ(apptest::ControlsOutside(area), std::vector<std::string>{});
+    EXPECT_EQ(apptest::TextsTooWide(area), std::vector<std::string>{});
+    const QRect chart = Find("6533_eq_chart")->GetPos();
+    const auto column = [&](int band) {
+        return Find(("6533_eq_hz_slider_" + std::to_string(band)).c_str())->GetParent()->GetPos();
+    };
+    for (int band = 1; band < 10; ++band)
+        EXPECT_NEAR(column(band).width(), column(0).width(), 1) << band;
+    const int inset = Find("6533_eq_chart")->Scale(8);
+    EXPECT_LE(chart.right() - column(9).right(), inset + 1);
+    EXPECT_LE(column(0).left() - chart.left(), inset + 1);
 }
 
 TEST_F(SoundPageTest, ASupportTextOfSixItemsIsShown) {

@@ -423,3 +423,31 @@ TEST(SliderLook, VerticalSlidersDrawTheHandleAndFillAsHorizontalOnesDo) {
     EXPECT_EQ(shot.pixel(x, handle.bottom() + 10) & 0xFFFFFF, 0x3DA5FFu);  // below: filled
     EXPECT_EQ(shot.pixel(x, handle.top() - 10) & 0xFFFFFF, 0x3A404Du);     // above: groove
 }
+
+// A disabled button must not look like an enabled one: its own disabled
+// colour when it has one, else its normal colour at half strength.
+TEST(ButtonLook, DisabledButtonsRecede) {
+    SkinFolder folder;
+    folder.Write("main.xml", R"(<Window size="300,100">
+  <HorizontalLayout bkcolor="#FF000000">
+    <Button name="plain" width="80" height="40" bkcolor="#FF808080"/>
+    <Button name="own" width="80" height="40" bkcolor="#FF808080" disabledbkcolor="#FF102030"/>
+    <Button name="enabled" width="80" height="40" bkcolor="#FF808080"/>
+  </HorizontalLayout>
+</Window>)");
+    auto wnd = OpenWindow("main.xml");
+    ASSERT_NE(wnd, nullptr);
+    for (const char* name : {"plain", "own"})
+        wnd->FindControl(name)->SetEnabled(false);
+    Pump(20);
+    const QImage shot = wnd->GetHWND()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto centre = [&](const char* name) {
+        return shot.pixel(wnd->FindControl(name)->GetPos().center()) & 0xFFFFFF;
+    };
+    EXPECT_EQ(centre("enabled"), 0x808080u);
+    EXPECT_EQ(centre("own"), 0x102030u);
+    const QRgb plain = centre("plain");  // half of 0x80 over black
+    EXPECT_NEAR(qRed(plain), 0x40, 2);
+    EXPECT_EQ(qRed(plain), qGreen(plain));
+    EXPECT_EQ(qRed(plain), qBlue(plain));
+}
