@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kActiveThumb = "Control/SliderBar1_Thumb.png";
 constexpr const char* kOtherThumb = "Control/SliderBar2_Thumb.png";
-constexpr int kInfoRowHeight = 25;
+constexpr int kInfoRowHeight = 24;  // eleven rows fit the list's 272 inner pixels
 constexpr int kInfoTitleWidth = 200;
 constexpr int kInfoTextWidth = 180;
 constexpr uint32_t kInfoTitleColour = 0xFFFFFFFF;

@@ -44,6 +44,25 @@ inline std::vector<std::string> ControlsOutside(ui::CControlUI* area) {
     return out;
 }
 
+// The shown controls below root that reach outside the control holding them,
+// which cuts them off there: name (class when unnamed), its corners and the
+// holder's name and far corner.
+inline std::vector<std::string> ControlsOutsideTheirHolder(ui::CControlUI* root) {
+    std::vector<std::string> out;
+    ForEachShown(root, [&](ui::CControlUI* c) {
+        const QRect r = c->GetPos();
+        const ui::CControlUI* holder = c->GetParent();
+        if (!holder || r.isEmpty() || holder->GetPos().contains(r)) return;
+        const std::string name = c->GetName().empty() ? std::string(c->GetClass()) : c->GetName();
+        const QRect room = holder->GetPos();
+        out.push_back(name + " at " + std::to_string(r.left()) + "," + std::to_string(r.top()) +
+                      " to " + std::to_string(r.right()) + "," + std::to_string(r.bottom()) +
+                      " in " + holder->GetName() + " to " + std::to_string(room.right()) + "," +
+                      std::to_string(room.bottom()));
+    });
+    return out;
+}
+
 // The shown buttons, options and check boxes below root whose text does not
 // fit the room they paint it in (a check box paints its own box first).
 inline std::vector<std::string> TextsTooWide(ui::CControlUI* root) {
