@@ -272,6 +272,70 @@ TEST_F(UpdateServiceTest, ASignedPackageOverHttpsIsVerifiedRunOnceAndReportsBack
     EXPECT_EQ(view.startFailures.load(), 0);
 }
 
+// Puts PATH back however the case ends.
+struct ScopedPath {
+    std::string saved;
+    ~ScopedPath() { setenv("PATH", saved.c_str(), 1); }
+};
+
+// The program's own package (device 1) is not run: once whole and verified it
+// goes to the desktop's package installer through xdg-open (here a stand-in
+// on PATH that keeps what it was given). An opener that refuses it, or none
+// at all, fails the item and says so.
+TEST_F(UpdateServiceTest, TheProgramsOwnPackageGoesToTheDesktopsInstaller) {
+    const struct {
+        const char* what;
+        const char* opener;  // the stand-in's script; nullptr: no xdg-open at all
+        bool fails;
+    } kCases[] = {
+        {"opened", "exit 0", false},
+        {"refused", "exit 3", true},
+        {"no opener", nullptr, true},
+    };
+    const std::string savedPath = std::getenv("PATH");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        view.startFailures = 0;
+        const std::string bin = run->Path() + "bin";
+        fs::create_directories(bin);
+        const std::string given = run->Path() + "given";
+        if (c.opener) {
+            // The copy appears whole, once the stand-in has read the file.
+            WriteAll(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + given +
+                                            "\ncat \"$1\" > " + given + ".part && mv " + given +
+                                            ".part " + given + ".copy\n" + c.opener + "\n");
+            ::chmod((bin + "/xdg-open").c_str(), 0700);
+        }
+        const std::string pkg = Package("app.deb", "a package, not a program");
+        Json::Value routes;
+        routes["/api/updates"]["body"] = Text(Offer(https->Url("/app/app.deb"), 1));
+        routes["/app/app.deb"]["file"] = pkg;
+        routes["/app/app.deb.sig"]["file"] = pkg + ".sig";
+        https->SetRoutes(routes);
+        // Only the stand-in's folder when there is none: no opener anywhere.
+        setenv("PATH", (c.opener ? bin + ":" + savedPath : bin).c_str(), 1);
+        const ScopedPath restorePath{savedPath};
+        const bool confirmed = StartAndConfirm(*https);
+        if (confirmed && c.fails) {
+            EXPECT_TRUE(WaitFor([&] { return ItemStatus(0) == kItemFailed; }));
+        }
+        if (confirmed && !c.fails) {
+            EXPECT_TRUE(WaitFor([&] { return fs::exists(given + ".copy"); }));
+            service->StopUpdateService();
+            const std::string file = run->Path() + "updates/KB.deb";
+            EXPECT_EQ(ReadAll(given), file + "\n");
+            EXPECT_EQ(ReadAll(given + ".copy"), "a package, not a program");
+            EXPECT_NE(ItemStatus(0), kItemFailed);
+            // Handed over, never made runnable.
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
+        }
+        EXPECT_TRUE(confirmed);
+        EXPECT_EQ(view.startFailures.load(), c.fails ? 1 : 0);
+        TearDown();
+    }
+}
+
 TEST_F(UpdateServiceTest, AnUpdaterThatNeverReportsRunsAtMostThreeTimesThenFails) {
     const std::string log = run->Path() + "runs.log";
     const std::string pkg = Package("kb.run", UpdaterScript(log));
