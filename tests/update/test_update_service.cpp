@@ -79,7 +79,7 @@ class UpdateServiceTest : public ::testing::Test {
         service.reset();
     }
 
-    UpdateServiceSetup Setup(std::vector<UpdateEntry> entries, const Server& server) {
+    UpdateServiceSetup ServiceSetup(std::vector<UpdateEntry> entries, const Server& server) {
         UpdateServiceSetup s;
         s.entries = std::move(entries);
         s.config.serviceUrl = server.Url("/api/updates");
@@ -128,7 +128,7 @@ class UpdateServiceTest : public ::testing::Test {
     }
     // Checks the keyboard and confirms the offer.
     bool StartAndConfirm(Server& server) {
-        Start(Setup(Keyboard(), server));
+        Start(ServiceSetup(Keyboard(), server));
         if (!WaitFor([&] { return WindowStatus() == kWindowHaveUpdates; })) return false;
         service->ConfirmUpdate();
         return true;
@@ -152,7 +152,7 @@ Server* UpdateServiceTest::http = nullptr;
 Server* UpdateServiceTest::https = nullptr;
 
 TEST_F(UpdateServiceTest, WithNothingToAskTheListStaysEmptyAndTheWindowShowsStatus2) {
-    Start(Setup({}, *http));
+    Start(ServiceSetup({}, *http));
     ASSERT_TRUE(WaitFor([&] { return WindowStatus() == kWindowNoAnswer; }));
     EXPECT_TRUE(service->Snapshot().items.empty());
     EXPECT_TRUE(service->CanClose());
@@ -168,7 +168,7 @@ TEST_F(UpdateServiceTest, TheCheckAsksForEachEntryAndShowsTheAnswers) {
     http->SetRoutes(routes);
     WriteLastCheckDate(run->Path() + "data/", "2001-2-3");
     const size_t before = http->Requests().size();
-    Start(Setup(BuildUpdateEntries({{{}, {Link::Cable, 0x0107}, {}}}, 1012), *http));
+    Start(ServiceSetup(BuildUpdateEntries({{{}, {Link::Cable, 0x0107}, {}}}, 1012), *http));
     // The stored date shows until the first answer, which makes it today's; the
     // check thread may already have had one (a slow build's test thread is late).
     const std::string shown = service->Snapshot().lastCheckDate;
@@ -213,7 +213,7 @@ TEST_F(UpdateServiceTest, AnUnreachableOrUnconfiguredServiceMarksEverythingUpToD
     };
     for (const std::string& url : urls) {
         UpdateServiceSetup s =
-            Setup(BuildUpdateEntries({{{}, {Link::Cable, 0x0107}, {}}}, 1012), *http);
+            ServiceSetup(BuildUpdateEntries({{{}, {Link::Cable, 0x0107}, {}}}, 1012), *http);
         s.config.serviceUrl = url;
         Start(std::move(s));
         ASSERT_TRUE(WaitFor([&] { return WindowStatus() == kWindowNoAnswer; })) << url;
@@ -238,7 +238,7 @@ TEST_F(UpdateServiceTest, HostileAnswersLeaveTheItemUpToDate) {
         Json::Value routes;
         routes["/api/updates"]["body"] = text;
         https->SetRoutes(routes);
-        Start(Setup(Keyboard(), *https));
+        Start(ServiceSetup(Keyboard(), *https));
         ASSERT_TRUE(WaitFor([&] { return WindowStatus() == kWindowLatest; })) << what;
         EXPECT_EQ(ItemStatus(0), kItemUpToDate) << what;
         service->StopUpdateService();
@@ -377,7 +377,7 @@ TEST_F(UpdateServiceTest, NothingThatIsNotWholeAndSignedIsKeptOrRun) {
                              "/nolength", "/notfound", "/withoutkey"}) {
         routes["/api/updates"]["body"] = Text(Offer(https->Url(path)));
         https->SetRoutes(routes);
-        UpdateServiceSetup s = Setup(Keyboard(), *https);
+        UpdateServiceSetup s = ServiceSetup(Keyboard(), *https);
         if (std::string(path) == "/withoutkey") {
             serve("/withoutkey", pkg, pkg + ".sig");
             https->SetRoutes(routes);
