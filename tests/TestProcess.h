@@ -19,9 +19,11 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -74,13 +76,14 @@ class CTestProcess {
         return changed_.wait_for(lock, Span(ms), [&] { return finished_; });
     }
 
-    // Waits until output not yet taken is there (on either stream) or the
-    // program has ended; whether there is output to take.
+    // Waits until standard output not yet taken is there (the read channel
+    // of QProcess's default) or the program has ended; whether there is
+    // standard output to take.
     bool waitForReadyRead(int ms = 30000) {
         if (pid_ <= 0) return false;
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, Span(ms), [&] { return Unread() || finished_; });
-        return Unread();
+        changed_.wait_for(lock, Span(ms), [&] { return !stdout_.isEmpty() || finished_; });
+        return !stdout_.isEmpty();
     }
 
     QByteArray readAllStandardOutput() { return Take(stdout_); }
@@ -90,14 +93,17 @@ class CTestProcess {
         std::lock_guard lock(mutex_);
         return pid_ > 0 && !finished_ ? QProcess::Running : QProcess::NotRunning;
     }
+    // -1 while the program runs, was never started or its end is unknown: a
+    // program that hangs never reads as one that succeeded.
     int exitCode() const {
         std::lock_guard lock(mutex_);
-        if (!finished_) return 0;
+        if (!finished_ || lost_) return -1;
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : WTERMSIG(status_);
     }
     QProcess::ExitStatus exitStatus() const {
         std::lock_guard lock(mutex_);
-        return finished_ && WIFSIGNALED(status_) ? QProcess::CrashExit : QProcess::NormalExit;
+        const bool crashed = finished_ && (lost_ || WIFSIGNALED(status_));
+        return crashed ? QProcess::CrashExit : QProcess::NormalExit;
     }
     qint64 processId() const { return state() == QProcess::Running ? pid_ : 0; }
 
@@ -124,13 +130,20 @@ class CTestProcess {
         if (::pipe2(err, O_CLOEXEC) != 0) return CloseAll({out[0], out[1]});
         if (::pipe2(exec, O_CLOEXEC) != 0) return CloseAll({out[0], out[1], err[0], err[1]});
         const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
-            // Only async-signal-safe calls from here to exec.
-            ::dup2(null, 0);
+            // Only async-signal-safe calls from here to exec. The program
+            // starts as from a shell: no signal blocked, SIGPIPE not ignored.
+            if (null >= 0) ::dup2(null, 0);
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
             testproc::PrepareTestChild(SIGKILL);
+            if (::getppid() != parent) ::_exit(127);  // the test ended before prctl
             ::execve(args[0], args.data(), environment);
             const int e = errno;
             (void)!::write(exec[1], &e, sizeof e);
@@ -145,7 +158,11 @@ class CTestProcess {
             return CloseAll({out[0], err[0]});
         }
         for (int fd : {out[0], err[0]})
-            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            if (::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                return CloseAll({out[0], err[0]});
+            }
         pid_ = pid;
         out_ = out[0];
         err_ = err[0];
@@ -179,26 +196,30 @@ class CTestProcess {
                 if (fds[i] >= 0 && p[i].revents != 0 && !Drain(fds[i], *into[i])) fds[i] = -1;
             if (Ended(pidfd_ >= 0 && p[2].revents != 0)) break;
         }
-        // What the program wrote before it ended; a child of its own that
-        // still holds the pipes is not waited for.
+        // What the program wrote before it ended (what the pipe holds); a
+        // child of its own that still holds the pipes and writes on is not
+        // waited for.
         for (int i = 0; i < 2; ++i)
-            if (fds[i] >= 0) Drain(fds[i], *into[i]);
+            if (fds[i] >= 0) Drain(fds[i], *into[i], kPipeHolds);
         std::lock_guard lock(mutex_);
         finished_ = true;
         changed_.notify_all();
     }
 
-    // Reads what is there (the pipe does not block); false at end of file.
-    bool Drain(int fd, QByteArray& into) {
+    // Reads what is there, at most `limit` bytes (the pipe does not block);
+    // false at end of file.
+    bool Drain(int fd, QByteArray& into, size_t limit = SIZE_MAX) {
         char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        for (size_t taken = 0; taken < limit;) {
+            const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - taken));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return n < 0 && errno == EAGAIN;
+            taken += size_t(n);
             std::lock_guard lock(mutex_);
             into.append(buffer, n);
             changed_.notify_all();
         }
+        return true;
     }
 
     // Reaps the program once it has ended (`signalled`: its pidfd said so;
@@ -208,19 +229,19 @@ class CTestProcess {
         std::lock_guard lock(mutex_);
         const pid_t r = ::waitpid(pid_, &status_, pidfd_ >= 0 ? 0 : WNOHANG);
         if (r == pid_) reaped_ = true;
+        // Reaped elsewhere (ECHILD): gone, and how it ended is unknown.
+        if (r < 0 && errno != EINTR) lost_ = true;
         return r == pid_ || (r < 0 && errno != EINTR);
     }
 
     void Signal(int sig) {
         std::lock_guard lock(mutex_);
-        if (pid_ <= 0 || reaped_) return;  // the id may already be another's
+        if (pid_ <= 0 || reaped_ || lost_) return;  // the id may be another's now
         if (pidfd_ >= 0)
             ::syscall(SYS_pidfd_send_signal, pidfd_, sig, nullptr, 0);
         else
             ::kill(pid_, sig);
     }
-
-    bool Unread() const { return !stdout_.isEmpty() || !stderr_.isEmpty(); }
 
     QByteArray Take(QByteArray& buffer) {
         std::lock_guard lock(mutex_);
@@ -235,7 +256,9 @@ class CTestProcess {
     std::condition_variable changed_;
     QByteArray stdout_, stderr_;
     int status_ = 0;
-    bool reaped_ = false, finished_ = false;
+    bool reaped_ = false, lost_ = false, finished_ = false;
+    // A pipe's capacity: what a program that has ended can have left in it.
+    static constexpr size_t kPipeHolds = 1 << 20;
 };
 
 }  // namespace brom_test

@@ -336,7 +336,9 @@ void CContainerUI::LayoutLinear(Axis axis) {
         const Extent& e = ext[i];
         int along = e.along;
         if (along == 0) {
-            along = stretch + (extra-- > 0 ? 1 : 0);
+            // A child held at its maximum leaves its extra pixel to the next.
+            const bool grows = e.maxAlong <= 0 || stretch < e.maxAlong;
+            along = stretch + (grows && extra-- > 0 ? 1 : 0);
             along = std::max(along, e.minAlong);
             if (e.maxAlong > 0) along = std::min(along, e.maxAlong);
         }

@@ -22,6 +22,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
 #include "ui/PaintManager.h"
+#include "ui/Resources.h"
 
 namespace {
 
@@ -93,12 +94,15 @@ TEST_F(PageLayoutTest, EveryTabFitsInEachLanguage) {
     ASSERT_NE(dpi, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return wnd->WindowDpi() == std::atoi(dpi); }))
         << "the window took " << wnd->GetPaintManager().GetDPI() << " DPI";
+    std::string lightTab[2];
     for (int language : {0, 1}) {
         wnd->ApplyLanguage(language);
         Pump(30);
+        lightTab[language] = ui::CResourceManager::Instance().GetText("page_tab_light_text");
         // Mouse 5 tabs, keyboard 4, pad 1, headset 4.
         EXPECT_EQ(CheckEveryTab("language " + std::to_string(language)), 14);
     }
+    EXPECT_NE(lightTab[0], lightTab[1]);  // the second pass was in the other language
 }
 
 }  // namespace

@@ -17,6 +17,20 @@
 
 namespace {
 
+// How many times longer a program takes to start in a sanitizer build (the
+// whole suite also runs under ThreadSanitizer and the sanitizers of memory).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 const char* const kDest = "org.brommelivantos.Window.BROMMELIVANTOS";
 
 void SpinUntil(const std::function<bool()>& done, int ms) {
@@ -102,7 +116,7 @@ TEST_F(ProgramTest, SecondStartExitsAtOnceAndRaisesTheFirst) {
     clock.start();
     second.start(program, {});
     ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 1000 * kSlowdown);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     SpinUntil([&] { return Trace().count("main window restored and raised") > raisedBefore; },

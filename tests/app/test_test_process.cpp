@@ -3,13 +3,13 @@
 // (also when a child of the program keeps the pipes open), the environment
 // given is the one the program gets, and the program keeps none of the
 // test's descriptors.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <string>
-#include <thread>
 
 #include "tests/TestProcess.h"
 
@@ -66,7 +66,6 @@ TEST(TestProcess, TerminateAndKillEndARunningProgram) {
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(p.exitCode(), hard ? SIGKILL : SIGTERM);
-        p.kill();  // ended: nothing to signal, and the id may be another's
     }
 }
 
@@ -84,12 +83,43 @@ TEST(TestProcess, AProgramThatCannotStartIsNeverRunning) {
 
 TEST(TestProcess, TheEndIsSeenWhenAChildOfTheProgramKeepsThePipes) {
     CTestProcess p;
-    Shell(p, "sleep 3 & echo started");
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_LT(clock.elapsed(), 2500);
-    EXPECT_EQ(p.readAllStandardOutput(), "started\n");
+    // The child sleeps on with the pipes; a runner that waits for their end
+    // would wait for it too.
+    Shell(p, "sleep 60 & echo $!");
+    const bool ended = p.waitForFinished(10000);
+    const pid_t child = p.readAllStandardOutput().trimmed().toInt();
+    if (child > 0) ::kill(child, SIGKILL);
+    EXPECT_TRUE(ended);
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+TEST(TestProcess, WaitingForOutputWaitsForStandardOutput) {
+    CTestProcess late;
+    Shell(late, "sleep 0.3; echo late; exec sleep 60");
+    ASSERT_TRUE(late.waitForReadyRead(10000));
+    EXPECT_EQ(late.readAllStandardOutput(), "late\n");
+    // Error output alone is not what it waits for, and once the program has
+    // ended with nothing left to read it says so at once.
+    CTestProcess errors;
+    Shell(errors, "echo error >&2; sleep 0.3");
+    EXPECT_FALSE(errors.waitForReadyRead(10000));
+    EXPECT_EQ(errors.state(), QProcess::NotRunning);
+    EXPECT_EQ(errors.readAllStandardError(), "error\n");
+}
+
+TEST(TestProcess, AProgramStillRunningEndsWithItsObject) {
+    qint64 pid = 0;
+    {
+        CTestProcess p;
+        Shell(p, "exec sleep 60");
+        pid = p.processId();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(p.exitCode(), -1);  // still running: no result yet
+    }
+    // Killed and reaped: the id names no process (not even a zombie).
+    EXPECT_EQ(::kill(pid_t(pid), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(TestProcess, TheProgramGetsTheGivenEnvironmentOrTheTests) {
@@ -107,6 +137,7 @@ TEST(TestProcess, TheProgramGetsTheGivenEnvironmentOrTheTests) {
     Shell(given, "printf %s \"$BROM_TEST_GIVEN,$BROM_TEST_INHERITED\"");
     ASSERT_TRUE(given.waitForFinished(10000));
     EXPECT_EQ(given.readAllStandardOutput(), "given,");
+    ::unsetenv("BROM_TEST_INHERITED");
 }
 
 TEST(TestProcess, TheProgramKeepsNoneOfTheTestsDescriptors) {

@@ -292,7 +292,8 @@ TEST_F(UpdateServiceTest, TheProgramsOwnPackageGoesToTheDesktopsInstaller) {
         {"refused", "exit 3", true},
         {"no opener", nullptr, true},
     };
-    const std::string savedPath = std::getenv("PATH");
+    const char* const path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "/usr/bin:/bin";
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         SetUp();
@@ -314,11 +315,13 @@ TEST_F(UpdateServiceTest, TheProgramsOwnPackageGoesToTheDesktopsInstaller) {
         routes["/app/app.deb.sig"]["file"] = pkg + ".sig";
         https->SetRoutes(routes);
         // Only the stand-in's folder when there is none: no opener anywhere.
-        setenv("PATH", (c.opener ? bin + ":" + savedPath : bin).c_str(), 1);
         const ScopedPath restorePath{savedPath};
+        setenv("PATH", (c.opener ? bin + ":" + savedPath : bin).c_str(), 1);
         const bool confirmed = StartAndConfirm(*https);
         if (confirmed && c.fails) {
             EXPECT_TRUE(WaitFor([&] { return ItemStatus(0) == kItemFailed; }));
+            // The window hears of it just after the item changed.
+            EXPECT_TRUE(WaitFor([&] { return view.startFailures.load() == 1; }));
         }
         if (confirmed && !c.fails) {
             EXPECT_TRUE(WaitFor([&] { return fs::exists(given + ".copy"); }));
